@@ -1,0 +1,28 @@
+// Where the converter's bytes come from and go to: files in the program,
+// memory in tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorvane {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `capacity` bytes; 0 only at the end of the input. Throws
+    // ConversionError on a read error.
+    virtual size_t read(char* buffer, size_t capacity) = 0;
+};
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void write(const char* data, size_t size) = 0;
+    // Cuts what was written back to `size` bytes. The converter needs it only
+    // for lines too long to hold in memory, whose output it has to write
+    // before it knows whether the line is kept.
+    virtual void truncate(uint64_t size) = 0;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,73 @@
+#include "conversion_run.h"
+
+#include "atomic_output_file.h"
+#include "conversion_error.h"
+#include "directory.h"
+#include "input_file.h"
+#include "quote_file_converter.h"
+#include "quote_rules.h"
+
+namespace zorvane {
+
+namespace {
+
+FileOutcome ConvertQuoteFile(const Directory& directory, const QuoteEntry& entry) {
+    InputFile input(directory.fd(), entry.fileName);
+    AtomicOutputFile output(directory.fd(), OutputFileName(entry.name));
+    const FileOutcome outcome = ConvertQuoteStream(input, entry.name, output);
+    if (outcome == FileOutcome::Converted) {
+        output.commit();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+std::string ErrorCountText(int faultyFiles) {
+    return "Errors in " + std::to_string(faultyFiles) + " files";
+}
+
+std::string ProgressText(size_t number, size_t count) {
+    return std::to_string(number) + "/" + std::to_string(count) + "  done";
+}
+
+void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
+                   ConversionViews& views) {
+    // The run keeps its own copy of the list: the views may change theirs
+    // while it pauses.
+    const std::vector<QuoteEntry> list = entries;
+    views.clearForRun();
+    if (list.empty()) {
+        return;
+    }
+    const Directory directory(directoryPath);
+    int faultyFiles = 0;
+    for (size_t index = 0; index < list.size(); ++index) {
+        const QuoteEntry& entry = list[index];
+        FileOutcome outcome;
+        try {
+            outcome = ConvertQuoteFile(directory, entry);
+        } catch (const ConversionError& error) {
+            throw ConversionError(error.what(), entry.name);
+        }
+        if (outcome == FileOutcome::Faulty) {
+            views.appendErrorFile(entry.name);
+            views.setStatus(ErrorCountText(++faultyFiles));
+        } else {
+            const std::string outputName = OutputFileName(entry.name);
+            if (index + 1 == list.size()) {
+                views.showResults(JoinPath(directoryPath, outputName));
+            }
+            views.appendOutputFile(outputName);
+            views.setProgress(ProgressText(index + 1, list.size()));
+            if (!views.pause(kPauseAfterEachFile)) {
+                return;
+            }
+        }
+        if (faultyFiles == 0) {
+            views.setStatus(kNoErrorsText);
+        }
+    }
+}
+
+}  // namespace zorvane

@@ -1,0 +1,45 @@
+// The Convert command: every listed quote file converted in list order, its
+// output written atomically beside it, and the outcome reported to views.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "quote_entry.h"
+
+namespace zorvane {
+
+inline constexpr std::chrono::milliseconds kPauseAfterEachFile{1500};
+
+// Where a run reports. The window implements these with its views; the
+// batch converter prints.
+class ConversionViews {
+public:
+    virtual ~ConversionViews() = default;
+
+    // At the start of a run: the file count, results and error files views
+    // are emptied and the status text cleared. Output files and progress stay.
+    virtual void clearForRun() = 0;
+    virtual void appendErrorFile(const std::string& entryName) = 0;
+    virtual void setStatus(const std::string& text) = 0;
+    // The results view shows the converted lines of the run's last file,
+    // which are exactly the bytes of the output file just written.
+    virtual void showResults(const std::string& outputPath) = 0;
+    virtual void appendOutputFile(const std::string& outputName) = 0;
+    virtual void setProgress(const std::string& text) = 0;
+    // The pause after each written file, during which the user may act.
+    // Returning false ends the run here, as when the window is closed.
+    virtual bool pause(std::chrono::milliseconds duration) = 0;
+};
+
+std::string ErrorCountText(int faultyFiles);            // "Errors in 2 files"
+std::string ProgressText(size_t number, size_t count);  // "3/10  done"
+inline constexpr const char* kNoErrorsText = "No errors found";
+
+// Converts the entries of `directory`. Stops at the first I/O error by
+// throwing ConversionError naming the entry; outputs written before stay.
+void RunConversion(const std::string& directory, const std::vector<QuoteEntry>& entries,
+                   ConversionViews& views);
+
+}  // namespace zorvane
