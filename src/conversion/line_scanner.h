@@ -6,7 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvane {
 
@@ -26,6 +32,94 @@ struct LineScan {
     bool terminated = false;                     // a terminator stands before `limit`
 };
 
+struct BlockMasks {
+    uint64_t terminators;
+    uint64_t commas;
+    uint64_t capitalOs;
+};
+
+namespace detail {
+
+#if defined(__SSE2__)
+
+inline BlockMasks Classify(const char* block) {
+    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+    const __m128i lf = _mm_set1_epi8(kLineFeed);
+    const __m128i sub = _mm_set1_epi8(kEndOfInput);
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i capitalO = _mm_set1_epi8('O');
+    BlockMasks masks{0, 0, 0};
+    for (int lane = 0; lane < 4; ++lane) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
+        const __m128i ends =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                         _mm_cmpeq_epi8(bytes, sub));
+        const int shift = 16 * lane;
+        masks.terminators |= uint64_t(uint32_t(_mm_movemask_epi8(ends))) << shift;
+        masks.commas |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))))
+                        << shift;
+        masks.capitalOs |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, capitalO))))
+                           << shift;
+    }
+    return masks;
+}
+
+#else
+
+inline BlockMasks Classify(const char* block) {
+    BlockMasks masks{0, 0, 0};
+    for (int i = 0; i < 64; ++i) {
+        const char c = block[i];
+        const uint64_t bit = uint64_t(1) << i;
+        if (c == kCarriageReturn || c == kLineFeed || c == kEndOfInput) {
+            masks.terminators |= bit;
+        }
+        if (c == ',') {
+            masks.commas |= bit;
+        }
+        if (c == 'O') {
+            masks.capitalOs |= bit;
+        }
+    }
+    return masks;
+}
+
+#endif
+
+inline int LowestBit(uint64_t mask) {
+    return __builtin_ctzll(mask);
+}
+
+}  // namespace detail
+
+// The byte classes of the 64 bytes from `block`, bit i standing for byte i;
+// bytes at or past `limit` are left out. Inline: it runs for every block.
+inline BlockMasks ClassifyBlock(const char* data, size_t block, size_t limit) {
+    BlockMasks masks = detail::Classify(data + block);
+    const size_t available = limit - block;
+    if (available < 64) {
+        const uint64_t valid = (uint64_t(1) << available) - 1;
+        masks.terminators &= valid;
+        masks.commas &= valid;
+        masks.capitalOs &= valid;
+    }
+    return masks;
+}
+
+// Whether "Open" starts at one of the `capitalOs` and fits before `limit`.
+// "Open" holds no terminator, so a match that fits before `limit` lies
+// wholly inside its line even when it runs into the next block.
+inline bool HasOpenAt(const char* data, size_t block, uint64_t capitalOs, size_t limit) {
+    for (; capitalOs; capitalOs &= capitalOs - 1) {
+        const size_t at = block + detail::LowestBit(capitalOs);
+        if (at + 4 <= limit && std::memcmp(data + at, "Open", 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The facts of the line from `start`, looking no further than `limit`.
 LineScan ScanLine(const char* data, size_t start, size_t limit);
 
 }  // namespace zorvane

@@ -18,18 +18,33 @@ constexpr std::string_view kLineEnd = "\r\n";
 // when a line does not fit the buffer.
 constexpr size_t kMinimumBufferSize = 64;
 
+// Lines are copied in whole 32-byte steps, which the compiler turns into a
+// few vector moves instead of a library call per piece. Both the input and
+// the output buffer keep this much room behind their contents for it.
+constexpr size_t kCopySlack = 32;
+static_assert(kCopySlack <= kScanPadding);
+
+inline char* CopyWithSlack(char* to, const char* from, size_t size) {
+    for (size_t done = 0; done < size; done += kCopySlack) {
+        std::memcpy(to + done, from + done, kCopySlack);
+    }
+    return to + size;
+}
+
 class OutputBuffer {
 public:
-    OutputBuffer(ByteSink& sink, size_t capacity) : sink_(sink), buffer_(capacity) {}
+    OutputBuffer(ByteSink& sink, size_t capacity)
+        : sink_(sink), capacity_(capacity), buffer_(capacity + kCopySlack) {}
 
     uint64_t position() const { return flushed_ + used_; }
 
-    // Room for `size` bytes, or null when they would not fit even an empty buffer.
+    // Room for `size` bytes and the copy slack behind them, or null when
+    // they would not fit even an empty buffer.
     char* reserve(size_t size) {
-        if (size > buffer_.size()) {
+        if (size > capacity_) {
             return nullptr;
         }
-        if (used_ + size > buffer_.size()) {
+        if (used_ + size > capacity_) {
             flush();
         }
         return buffer_.data() + used_;
@@ -68,6 +83,7 @@ public:
 
 private:
     ByteSink& sink_;
+    const size_t capacity_;
     std::vector<char> buffer_;
     size_t used_ = 0;
     uint64_t flushed_ = 0;
@@ -80,17 +96,19 @@ class FaultTest {
 public:
     // Returns true once the file is known to be faulty.
     bool faultyAfter(std::string_view line) {
-        ++lines_;
-        if (lines_ == 1) {
+        if (lines_ >= 2) {
+            return false;
+        }
+        if (++lines_ == 1) {
             firstLine_ = line.substr(0, kSixColumnHeader.size() + 1);
             return false;
         }
-        return lines_ == 2 && IsFaulty(firstLine_, line.substr(0, 3));
+        return IsFaulty(firstLine_, line.substr(0, 3));
     }
     bool faultyAtEnd() const { return lines_ == 1 && IsFaulty(firstLine_, {}); }
 
 private:
-    size_t lines_ = 0;
+    int lines_ = 0;
     std::string firstLine_;
 };
 
@@ -100,30 +118,33 @@ public:
                           size_t bufferSize)
         : input_(input),
           prefix_(OutputLinePrefix(entryName)),
+          paddedPrefix_(prefix_ + std::string(kCopySlack, '\0')),
           capacity_(std::max(bufferSize, kMinimumBufferSize)),
           buffer_(capacity_ + kScanPadding),
           out_(output, capacity_) {}
 
     FileOutcome run() {
         refill();
-        for (;;) {
-            LineScan scan = scanWholeLine();
-            if (!scan.terminated && !eof_) {
-                if (faults_.faultyAfter(std::string_view(data(), end_))) {
+        Step step = Step::NextLine;
+        while (step != Step::Ended) {
+            switch (step) {
+                case Step::NextLine:
+                    step = convertLines();
+                    break;
+                case Step::NeedInputInLine:
+                    refill();
+                    step = Step::NextLine;
+                    break;
+                case Step::NeedInputAfterLine:
+                    step = startNextLine() ? Step::NextLine : Step::Ended;
+                    break;
+                case Step::LongLine:
+                    step = convertLongLine();
+                    break;
+                case Step::Faulty:
                     return FileOutcome::Faulty;
-                }
-                scan = convertLongLine(scan);
-            } else {
-                const std::string_view line(data() + pos_, scan.end - pos_);
-                if (faults_.faultyAfter(line)) {
-                    return FileOutcome::Faulty;
-                }
-                if (!scan.hasOpen) {
-                    emitLine(line, scan.firstComma);
-                }
-            }
-            if (!finishLine(scan)) {
-                break;
+                case Step::Ended:
+                    break;
             }
         }
         if (faults_.faultyAtEnd()) {
@@ -134,6 +155,15 @@ public:
     }
 
 private:
+    enum class Step {
+        NextLine,            // a line starts at pos_
+        NeedInputInLine,     // the line at pos_ runs past the buffered bytes
+        NeedInputAfterLine,  // a line ended just before pos_; is there another?
+        LongLine,            // the line at pos_ = 0 fills the whole buffer
+        Faulty,
+        Ended,
+    };
+
     char* data() { return buffer_.data(); }
 
     // Moves the unread bytes to the front and reads once more behind them.
@@ -151,20 +181,77 @@ private:
         eof_ = got == 0;
     }
 
-    // Scans the line at pos_, reading more until it is whole, the input ends
-    // or the line fills the whole buffer.
-    LineScan scanWholeLine() {
-        LineScan scan = ScanLine(data(), pos_, end_);
-        while (!scan.terminated && !eof_ && !(pos_ == 0 && end_ == capacity_)) {
-            refill();
-            scan = ScanLine(data(), pos_, end_);
+    // Converts the lines that lie whole in the buffer, from pos_ on. Every
+    // byte is classified once, 64 at a time; a line is then a few bit
+    // operations and two copies.
+    Step convertLines() {
+        size_t lineStart = pos_;
+        size_t firstComma = std::string_view::npos;
+        bool hasOpen = false;
+        size_t block = lineStart;
+        BlockMasks masks = ClassifyBlock(data(), block, end_);
+        for (;;) {
+            // Bits of earlier lines in this block are out; a line that began in
+            // an earlier block owns the whole of this one up to its end.
+            const uint64_t ahead =
+                lineStart > block ? ~((uint64_t(1) << (lineStart - block)) - 1) : ~uint64_t(0);
+            const uint64_t terminators = masks.terminators & ahead;
+            const uint64_t inLine =
+                ahead & (terminators ? (terminators & (0 - terminators)) - 1 : ~uint64_t(0));
+            const uint64_t commas = masks.commas & inLine;
+            if (firstComma == std::string_view::npos && commas) {
+                firstComma = block + __builtin_ctzll(commas);
+            }
+            const uint64_t capitalOs = masks.capitalOs & inLine;
+            if (!hasOpen && capitalOs) {
+                hasOpen = HasOpenAt(data(), block, capitalOs, end_);
+            }
+            if (terminators == 0) {
+                block += 64;
+                if (block < end_) {
+                    masks = ClassifyBlock(data(), block, end_);
+                    continue;
+                }
+                pos_ = lineStart;
+                if (!eof_) {
+                    return lineStart == 0 && end_ == capacity_ ? Step::LongLine
+                                                               : Step::NeedInputInLine;
+                }
+                return convertLine(lineStart, end_, firstComma, hasOpen) ? Step::Ended
+                                                                         : Step::Faulty;
+            }
+            const size_t lineEnd = block + __builtin_ctzll(terminators);
+            if (!convertLine(lineStart, lineEnd, firstComma, hasOpen)) {
+                return Step::Faulty;
+            }
+            const Step step = afterLine(lineEnd, true);
+            if (step != Step::NextLine) {
+                return step;
+            }
+            lineStart = pos_;
+            firstComma = std::string_view::npos;
+            hasOpen = false;
+            if (lineStart >= block + 64) {
+                block = lineStart;
+                masks = ClassifyBlock(data(), block, end_);
+            }
         }
-        return scan;
     }
 
-    void emitLine(std::string_view line, size_t firstComma) {
-        const std::string_view tail =
-            firstComma == std::string_view::npos ? line : line.substr(firstComma - pos_);
+    // False when the line shows the file to be faulty.
+    bool convertLine(size_t start, size_t end, size_t firstComma, bool hasOpen) {
+        const std::string_view line(data() + start, end - start);
+        if (faults_.faultyAfter(line)) {
+            return false;
+        }
+        if (!hasOpen) {
+            emitLine(line,
+                     firstComma == std::string_view::npos ? line : line.substr(firstComma - start));
+        }
+        return true;
+    }
+
+    void emitLine(std::string_view line, std::string_view tail) {
         const size_t size = prefix_.size() + 8 + tail.size() + kLineEnd.size();
         char* const room = out_.reserve(size);
         if (room == nullptr) {
@@ -174,19 +261,61 @@ private:
             out_.append(kLineEnd);
             return;
         }
-        char* p = room;
-        std::memcpy(p, prefix_.data(), prefix_.size());
-        p = WriteCompactDate(line, p + prefix_.size());
-        std::memcpy(p, tail.data(), tail.size());
-        p += tail.size();
+        char* p = CopyWithSlack(room, paddedPrefix_.data(), prefix_.size());
+        p = WriteCompactDate(line, p);
+        p = CopyWithSlack(p, tail.data(), tail.size());
         std::memcpy(p, kLineEnd.data(), kLineEnd.size());
         out_.commit(p + kLineEnd.size() - room);
+    }
+
+    // Consumes the terminator of the line that ends at `end`, deciding from
+    // the buffered bytes alone where that is possible.
+    Step afterLine(size_t end, bool terminated) {
+        if (!terminated || data()[end] == kEndOfInput) {
+            return Step::Ended;
+        }
+        skipLineFeed_ = data()[end] == kCarriageReturn;
+        pos_ = end + 1;
+        if (pos_ + 1 >= end_) {
+            return Step::NeedInputAfterLine;
+        }
+        if (skipLineFeed_ && data()[pos_] == kLineFeed) {
+            ++pos_;
+        }
+        skipLineFeed_ = false;
+        return data()[pos_] == kEndOfInput ? Step::Ended : Step::NextLine;
+    }
+
+    // After a line end at the edge of the buffer: the LF of a CR LF is
+    // consumed, and the input ends when no byte or a Ctrl-Z follows.
+    bool startNextLine() {
+        for (;;) {
+            if (pos_ == end_) {
+                if (eof_) {
+                    return false;
+                }
+                refill();
+                continue;
+            }
+            if (skipLineFeed_) {
+                skipLineFeed_ = false;
+                if (data()[pos_] == kLineFeed) {
+                    ++pos_;
+                    continue;
+                }
+            }
+            return data()[pos_] != kEndOfInput;
+        }
     }
 
     // A line longer than the buffer is written as it streams by, before it is
     // known whether it holds "Open" or a comma; the output is cut back when
     // it turns out to. The buffer holds the line's first part, from byte 0.
-    LineScan convertLongLine(LineScan scan) {
+    Step convertLongLine() {
+        LineScan scan = ScanLine(data(), 0, end_);
+        if (faults_.faultyAfter(std::string_view(data(), end_))) {
+            return Step::Faulty;
+        }
         const uint64_t lineStart = out_.position();
         out_.append(prefix_);
         char date[8];
@@ -223,40 +352,18 @@ private:
         } else {
             out_.append(kLineEnd);
         }
-        return scan;
-    }
-
-    // Consumes the line's terminator; false when the input ends here.
-    bool finishLine(const LineScan& scan) {
-        pos_ = scan.end;
-        if (!scan.terminated) {
-            return false;
-        }
-        const char terminator = data()[pos_++];
-        if (terminator == kEndOfInput) {
-            return false;
-        }
-        if (terminator == kCarriageReturn) {
-            if (pos_ == end_) {
-                refill();
-            }
-            if (pos_ < end_ && data()[pos_] == kLineFeed) {
-                ++pos_;
-            }
-        }
-        if (pos_ == end_) {
-            refill();
-        }
-        return pos_ < end_ && data()[pos_] != kEndOfInput;
+        return afterLine(scan.end, scan.terminated);
     }
 
     ByteSource& input_;
     const std::string prefix_;
+    const std::string paddedPrefix_;
     const size_t capacity_;
     std::vector<char> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;
     bool eof_ = false;
+    bool skipLineFeed_ = false;
     OutputBuffer out_;
     FaultTest faults_;
 };
