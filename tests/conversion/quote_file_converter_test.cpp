@@ -1,0 +1,210 @@
+#include "quote_file_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quote_rules.h"
+
+namespace zorvane {
+namespace {
+
+// Hands out the bytes in reads of varying size, as pipes and slow disks do,
+// so that lines and line ends fall across buffer edges.
+class ChunkedSource final : public ByteSource {
+public:
+    ChunkedSource(std::string bytes, size_t maxChunk, unsigned seed)
+        : bytes_(std::move(bytes)), maxChunk_(maxChunk), random_(seed) {}
+
+    size_t read(char* buffer, size_t capacity) override {
+        std::uniform_int_distribution<size_t> chunk(1, maxChunk_);
+        const size_t count = std::min({capacity, chunk(random_), bytes_.size() - offset_});
+        std::memcpy(buffer, bytes_.data() + offset_, count);
+        offset_ += count;
+        return count;
+    }
+
+private:
+    std::string bytes_;
+    size_t maxChunk_;
+    std::mt19937 random_;
+    size_t offset_ = 0;
+};
+
+class StringSink final : public ByteSink {
+public:
+    void write(const char* data, size_t size) override { bytes.append(data, size); }
+    void truncate(uint64_t size) override { bytes.resize(size); }
+    std::string bytes;
+};
+
+// What a file converts to, or nothing when it is faulty.
+using Converted = std::optional<std::string>;
+
+Converted Convert(const std::string& input, size_t bufferSize = kDefaultBufferSize,
+                  size_t maxChunk = 1 << 20, unsigned seed = 1) {
+    ChunkedSource source(input, maxChunk, seed);
+    StringSink sink;
+    if (ConvertQuoteStream(source, "ABC.AQH", sink, bufferSize) == FileOutcome::Faulty) {
+        return std::nullopt;
+    }
+    return sink.bytes;
+}
+
+// The reading and conversion rules spelled out plainly, one line at a time,
+// to hold the block-wise converter against.
+Converted ReferenceConvert(const std::string& input) {
+    const std::string text = input.substr(0, input.find('\x1a'));
+    std::vector<std::string> lines;
+    size_t at = 0;
+    do {
+        size_t end = at;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        lines.push_back(text.substr(at, end - at));
+        if (end < text.size()) {
+            end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+        }
+        at = end;
+    } while (at < text.size());
+
+    if (IsFaulty(lines[0], lines.size() > 1 ? lines[1] : "")) {
+        return std::nullopt;
+    }
+    std::string output;
+    for (const std::string& line : lines) {
+        if (IsSelected(line)) {
+            output += OutputLine("ABC.AQH", line) + "\r\n";
+        }
+    }
+    return output;
+}
+
+const std::string kHeader = "Date,Open,High,Low,Close,Volume";
+
+TEST(QuoteFileConverter, ReadingRules) {
+    struct Case {
+        const char* what;
+        std::string input;
+        Converted output;
+    };
+    const Case cases[] = {
+        {"CR LF line ends", kHeader + "\r\n2001-03-15,1,2,3,4,5\r\n",
+         "ABC,D,20010315,1,2,3,4,5\r\n"},
+        {"lone CR ends a line", kHeader + "\r2001-03-15,1\r2001-03-16,2",
+         "ABC,D,20010315,1\r\nABC,D,20010316,2\r\n"},
+        {"lone LF ends a line", kHeader + "\n2001-03-15,1\n2001-03-16,2\n",
+         "ABC,D,20010315,1\r\nABC,D,20010316,2\r\n"},
+        {"LF CR is two line ends", kHeader + "\n\r2001-03-15,1", "ABC,D,\r\nABC,D,20010315,1\r\n"},
+        {"last line without a line end", kHeader + "\r\n2001-03-15,1", "ABC,D,20010315,1\r\n"},
+        {"two line ends at the end give one empty line", kHeader + "\r\n2001-03-15,1\r\n\r\n",
+         "ABC,D,20010315,1\r\nABC,D,\r\n"},
+        {"Ctrl-Z ends the input", kHeader + "\r\n2001-03-15,1\r\n\x1a" + "2001-03-16,2\r\n",
+         "ABC,D,20010315,1\r\n"},
+        {"Ctrl-Z inside a line ends it", kHeader + "\r\n2001-03-15,1\x1a,2\r\n",
+         "ABC,D,20010315,1\r\n"},
+        {"header only gives an empty output", kHeader + "\r\n", ""},
+        {"five-column header gets no volume", "Date,Open,High,Low,Close\r\n2001-03-15,1,2,3,4",
+         "ABC,D,20010315,1,2,3,4\r\n"},
+        {"empty file is faulty", "", std::nullopt},
+        {"Ctrl-Z alone is an empty file", "\x1a", std::nullopt},
+        {"one non-header line is faulty", "2001-03-15,1,2,3,4\r\n", std::nullopt},
+        {"short second line is faulty", "2001-03-15,1,2,3,4\r\nab\r\n2001-03-16,1", std::nullopt},
+        {"no header, long second line: line 1 converted too", "2001-03-15,1\r\n2001-03-16,2",
+         "ABC,D,20010315,1\r\nABC,D,20010316,2\r\n"},
+        {"header with a blank is skipped but no header", kHeader + " \r\nab", std::nullopt},
+        {"any line with Open is skipped", kHeader + "\r\n2001-03-15,Open,1\r\n2001-03-16,2",
+         "ABC,D,20010316,2\r\n"},
+        {"bytes pass through", kHeader + "\r\n2001-03-15,\x80\xff\t\x01\r\n",
+         "ABC,D,20010315,\x80\xff\t\x01\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (const size_t bufferSize : {size_t(64), size_t(67), kDefaultBufferSize}) {
+            for (const size_t chunk : {size_t(1), size_t(3), size_t(1) << 20}) {
+                EXPECT_EQ(Convert(c.input, bufferSize, chunk), c.output)
+                    << c.what << " (buffer " << bufferSize << ", reads of " << chunk << ")";
+            }
+        }
+        EXPECT_EQ(ReferenceConvert(c.input), c.output) << c.what << " (reference)";
+    }
+}
+
+// Lines longer than the buffer are written before the converter knows how
+// they end: "Open" or the first comma far into the line must undo that.
+TEST(QuoteFileConverter, LinesLongerThanTheBuffer) {
+    const std::string longDigits(1000, '7');
+    const std::string inputs[] = {
+        kHeader + "\r\n2001-03-15" + longDigits + ",1,2\r\n2001-03-16,3",
+        kHeader + "\r\n2001-03-15" + longDigits + "\r\n2001-03-16,3",
+        kHeader + "\r\n2001-03-15" + longDigits + "Open" + longDigits + "\r\n2001-03-16,3",
+        kHeader + "\r\n2001-03-15," + longDigits + "Op" + "en\r\n2001-03-16,3",
+        kHeader + "\r\n2001-03-15," + longDigits,
+        longDigits + "\r\n" + longDigits,
+        longDigits + "\r\nab",
+    };
+    for (const std::string& input : inputs) {
+        for (const size_t chunk : {size_t(7), size_t(64), size_t(1) << 20}) {
+            EXPECT_EQ(Convert(input, 64, chunk), ReferenceConvert(input))
+                << input.substr(0, 60) << "... (reads of " << chunk << ")";
+        }
+    }
+    EXPECT_EQ(Convert(kHeader + "\r\n2001-03-15" + longDigits + ",1,2", 64),
+              "ABC,D,20010315,1,2\r\n");
+}
+
+// Random files built from the bytes that matter, converted with buffers and
+// reads of many sizes, must come out as the plain line-by-line rules say.
+TEST(QuoteFileConverter, AgreesWithThePlainRulesOnRandomFiles) {
+    const std::string pieces[] = {"\r",
+                                  "\n",
+                                  "\r\n",
+                                  ",",
+                                  "2001-03-15",
+                                  "O",
+                                  "Open",
+                                  "pen",
+                                  "1.25",
+                                  "x",
+                                  "\x1a",
+                                  kHeader,
+                                  "Date,Open,High,Low,Close",
+                                  std::string(70, '9'),
+                                  "\xe9"};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<size_t> pieceCount(0, 60);
+    std::discrete_distribution<size_t> pick({30, 20, 60, 40, 40, 4, 3, 3, 40, 20, 1, 4, 2, 4, 3});
+    for (int round = 0; round < 3000; ++round) {
+        std::string input;
+        for (size_t n = pieceCount(random); n > 0; --n) {
+            input += pieces[pick(random)];
+        }
+        const Converted expected = ReferenceConvert(input);
+        const size_t bufferSize = 64 + random() % 100;
+        const size_t chunk = 1 + random() % 200;
+        ASSERT_EQ(Convert(input, bufferSize, chunk, unsigned(round)), expected)
+            << "round " << round << ", buffer " << bufferSize << ", reads of " << chunk;
+    }
+}
+
+TEST(QuoteFileConverter, ManyLinesAcrossManyBuffers) {
+    std::string input = kHeader + "\r\n";
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string date =
+            "2001-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 19);
+        input += date + "," + std::to_string(i) + ".5,1,2,3," + std::to_string(i * 7) + "\r\n";
+        expected += "ABC,D," + CompactDate(date) + "," + std::to_string(i) + ".5,1,2,3," +
+                    std::to_string(i * 7) + "\r\n";
+    }
+    EXPECT_EQ(Convert(input, 4096, 1000), expected);
+    EXPECT_EQ(Convert(input), expected);
+}
+
+}  // namespace
+}  // namespace zorvane
