@@ -1,0 +1,40 @@
+// Every error a command raises reaches the user here, and only here: Qt
+// lets no exception pass through its event loop, so each handler runs its
+// work through ReportErrors.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <QString>
+
+class QWidget;
+
+namespace zorvane {
+
+// Shows the message, already in its final form, with the window that
+// raised it as parent. The program's display is a modal message box.
+using ErrorDisplay = std::function<void(QWidget* parent, const QString& message)>;
+
+void ShowErrorBox(QWidget* parent, const QString& message);
+
+// Installs another display, such as a recorder in a test that must not
+// block on a modal box, and returns the one it replaces.
+ErrorDisplay ReplaceErrorDisplay(ErrorDisplay display);
+
+// The message as users see it (a closing period where the text lacks one),
+// decoded for display; paths in it are in the file system's encoding.
+void ShowError(QWidget* parent, const std::string& message);
+
+template <typename Command>
+void ReportErrors(QWidget* parent, Command&& command) {
+    try {
+        std::forward<Command>(command)();
+    } catch (const std::exception& error) {
+        ShowError(parent, error.what());
+    }
+}
+
+}  // namespace zorvane

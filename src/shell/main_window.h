@@ -1,0 +1,73 @@
+// The main window: the Show files and Convert commands, the views they
+// report to, the layout switch, the logo link and the About menu.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QMargins>
+
+#include "conversion_run.h"
+#include "quote_listing.h"
+
+class QEventLoop;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace zorvane {
+
+class TForm1 : public QMainWindow, private ListingViews, private ConversionViews {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Replaces the wait after each written file; tests shorten it.
+    void setPauseLength(std::chrono::milliseconds length);
+
+public slots:
+    void FormCreate();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Image1Click();
+    void About1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    // ListingViews
+    void setEntries(const std::vector<QuoteEntry>& entries) override;
+    void setFileCount(const std::string& text) override;
+    void enableConvert() override;
+
+    // ConversionViews
+    void clearForRun() override;
+    void appendErrorFile(const std::string& entryName) override;
+    void setStatus(const std::string& text) override;
+    void showResults(const std::string& outputPath) override;
+    void appendOutputFile(const std::string& outputName) override;
+    void setProgress(const std::string& text) override;
+    bool pause(std::chrono::milliseconds duration) override;
+
+    // Ends a run at its next pause, and that pause at once.
+    void stopRun();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    std::vector<QuoteEntry> entries_;
+    std::optional<std::chrono::milliseconds> pauseLength_;
+    QEventLoop* pauseLoop_ = nullptr;
+    bool stopRequested_ = false;
+    QMargins appliedFrame_;
+};
+
+}  // namespace zorvane
