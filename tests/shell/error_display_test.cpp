@@ -1,0 +1,64 @@
+// The one place errors reach the user: the message box itself, and the
+// message as shown.
+#include <stdexcept>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "conversion_error.h"
+#include "error_display.h"
+#include "shell_fixtures.h"
+
+using zorvane::testing::ErrorRecorder;
+
+class ErrorDisplayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsAModalErrorBoxCaptionedWithTheProgramName() {
+        QWidget parent;
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        bool inspected = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            inspected = true;
+            QCOMPARE(box->windowTitle(), QString("Zorvane"));
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            QCOMPARE(box->text(), QString("File not found."));
+            QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        zorvane::ReportErrors(&parent, [] { throw zorvane::ConversionError("File not found"); });
+        QVERIFY(inspected);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void messagesAreShownAsUsersKnowThem_data() {
+        QTest::addColumn<QByteArray>("raised");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ends in a letter") << QByteArray("Disk full") << QString("Disk full.");
+        QTest::newRow("ends in a period") << QByteArray("Done.") << QString("Done.");
+        QTest::newRow("ends in a double quote")
+            << QByteArray("no \".aqh\" files in \"/q\"") << QString("no \".aqh\" files in \"/q\"");
+        QTest::newRow("path in the file system's encoding")
+            << QByteArray("In \"/home/\xc3\xa9l\xc3\xa9na")
+            << QString::fromUtf8("In \"/home/\xc3\xa9l\xc3\xa9na.");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+
+    void messagesAreShownAsUsersKnowThem() {
+        QFETCH(QByteArray, raised);
+        QFETCH(QString, shown);
+        ErrorRecorder errors;
+        zorvane::ReportErrors(nullptr, [&] { throw std::runtime_error(raised.toStdString()); });
+        QCOMPARE(errors.messages, QStringList{shown});
+    }
+};
+
+QTEST_MAIN(ErrorDisplayTest)
+#include "error_display_test.moc"

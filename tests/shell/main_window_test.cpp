@@ -1,0 +1,383 @@
+// The main window driven through its real controls: the start state, the
+// layout switch, Show files and Convert from a folder of quote files to the
+// views and the files written, errors, and the pause between files.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <functional>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include "main_window.h"
+#include "results_view.h"
+#include "shell_fixtures.h"
+#include "window_frame.h"
+
+using namespace std::chrono_literals;
+using zorvane::TForm1;
+using zorvane::testing::CrLfLines;
+using zorvane::testing::ErrorRecorder;
+using zorvane::testing::LinkRecorder;
+using zorvane::testing::QuoteFolder;
+
+using FolderChange = std::function<void(const QuoteFolder&)>;
+Q_DECLARE_METATYPE(FolderChange)
+
+namespace {
+
+const QByteArray kGoodQuotes =
+    CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500",
+               "2001-03-16,12.80,13.20,12.60,13.10,9800"});
+
+template <typename Widget>
+Widget* Control(const QWidget& window, const char* name) {
+    auto* control = window.findChild<Widget*>(QLatin1String(name));
+    if (control == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return control;
+}
+
+QStringList ListEntries(const QWidget& window) {
+    QStringList entries;
+    const auto* list = Control<QListWidget>(window, "ListBox1");
+    for (int row = 0; row < list->count(); ++row) {
+        entries << list->item(row)->text();
+    }
+    return entries;
+}
+
+QStringList MemoLines(const QWidget& window, const char* name) {
+    const QString text = Control<QPlainTextEdit>(window, name)->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
+QStringList ResultLines(const QWidget& window) {
+    const auto* view = Control<zorvane::ResultsView>(window, "Memo2");
+    QStringList lines;
+    for (int row = 0; row < view->lineCount(); ++row) {
+        lines << QString::fromLatin1(view->line(row));
+    }
+    return lines;
+}
+
+QString LabelText(const QWidget& window, const char* name) {
+    return Control<QLabel>(window, name)->text();
+}
+
+void Click(const QWidget& window, const char* name) {
+    QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
+}
+
+std::chrono::milliseconds CpuTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto total = [](const timeval& t) { return t.tv_sec * 1000L + t.tv_usec / 1000L; };
+    return std::chrono::milliseconds(total(usage.ru_utime) + total(usage.ru_stime));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> window_;
+
+    TForm1& OpenWindow(std::chrono::milliseconds pause = 0ms) {
+        window_ = std::make_unique<TForm1>();
+        window_->setPauseLength(pause);
+        window_->show();
+        if (!QTest::qWaitForWindowExposed(window_.get())) {
+            qFatal("the main window was never shown");
+        }
+        return *window_;
+    }
+
+    // Every shown control lies wholly inside the area below the menu bar.
+    static void VerifyNothingClipped(const TForm1& window) {
+        const QWidget* client = window.centralWidget();
+        for (const QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isVisible() && !control->objectName().startsWith("Label")) {
+                QVERIFY2(client->rect().contains(control->geometry()),
+                         qPrintable(control->objectName() + " is cut off"));
+            }
+        }
+    }
+
+private slots:
+    void cleanup() { window_.reset(); }
+
+    void startsCompactCentredWithConvertDisabled() {
+        const TForm1& window = OpenWindow();
+
+        QCOMPARE(window.windowTitle(), QString("Melbrix Zorvane ver. 1.06 beta"));
+        QCOMPARE(zorvane::OuterSize(window), QSize(320, 325));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        const QRect outer(window.pos(), zorvane::OuterSize(window));
+        const QPoint offCentre = outer.center() - window.screen()->availableGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2, "the window is not centred");
+
+        QVERIFY(!Control<QPushButton>(window, "Button1")->isEnabled());
+        QVERIFY(ListEntries(window).isEmpty());
+        QVERIFY(LabelText(window, "Label1").isEmpty());
+        QVERIFY(LabelText(window, "Label2").isEmpty());
+        QVERIFY(!Control<QCheckBox>(window, "CheckBox1")->isChecked());
+        for (const char* hidden : {"Memo2", "Memo4", "Image1"}) {
+            QVERIFY2(!Control<QWidget>(window, hidden)->isVisible(), hidden);
+        }
+        VerifyNothingClipped(window);
+
+        const std::pair<const char*, const char*> captions[] = {
+            {"Button3", "Show files"}, {"Button1", "Convert --->"}, {"Button2", "Exit"}};
+        for (const auto& [name, caption] : captions) {
+            QCOMPARE(Control<QPushButton>(window, name)->text(), QString(caption));
+        }
+        QCOMPARE(Control<QCheckBox>(window, "CheckBox1")->text(), QString("Show results"));
+        const QList<QAction*> menu = Control<QMenuBar>(window, "MainMenu1")->actions();
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu.front()->text(), QString("About"));
+        QVERIFY(menu.front()->menu() == nullptr);
+    }
+
+    void tabOrderFollowsTheLayout() {
+        const TForm1& window = OpenWindow();
+        const QStringList expected = {"Button1", "Memo1", "Memo2",     "ListBox1", "Memo3",
+                                      "Button2", "Memo4", "CheckBox1", "Button3"};
+        QStringList order;
+        QWidget* first = Control<QWidget>(window, "Button1");
+        QWidget* at = first;
+        do {
+            if (expected.contains(at->objectName()) && !order.contains(at->objectName())) {
+                order << at->objectName();
+            }
+            at = at->nextInFocusChain();
+        } while (at != first);
+        QCOMPARE(order, expected);
+    }
+
+    void showResultsSwitchesLayoutAndViewsKeepTheirContents() {
+        QuoteFolder folder;
+        folder.write("abc.aqh", kGoodQuotes);
+        TForm1& window = OpenWindow();
+        Click(window, "Button3");
+        Click(window, "Button1");  // converted while the views are hidden
+
+        Click(window, "CheckBox1");
+        QCOMPARE(zorvane::OuterSize(window), QSize(695, 325));
+        for (const char* shown : {"Memo2", "Memo4", "Image1"}) {
+            QVERIFY2(Control<QWidget>(window, shown)->isVisible(), shown);
+        }
+        VerifyNothingClipped(window);
+        QCOMPARE(MemoLines(window, "Memo4"), QStringList{"ABC.txt"});
+        QCOMPARE(ResultLines(window).size(), 2);
+
+        Click(window, "CheckBox1");
+        QCOMPARE(zorvane::OuterSize(window), QSize(320, 325));
+        QVERIFY(!Control<QWidget>(window, "Memo2")->isVisible());
+        QCOMPARE(MemoLines(window, "Memo4"), QStringList{"ABC.txt"});
+        QCOMPARE(ResultLines(window).size(), 2);
+    }
+
+    void showFilesThenConvertFillsTheViewsAndWritesTheFiles() {
+        QuoteFolder folder;
+        folder.write("abc.aqh", kGoodQuotes);
+        folder.write("Def.AQH", CrLfLines({"Date,Open,High,Low,Close", "2001-03-15,1,2,3,4"}));
+        folder.write("ghi.aqh", "no header, nothing after it\r\n");
+        folder.write("jkl.aqh", CrLfLines({"Date,Open,High,Low,Close,Volume",
+                                           "2002-01-02,7.00,7.50,6.90,7.25,300"}));
+        folder.write("notes.txt", "not a quote file\r\n");
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+
+        Click(window, "Button3");
+        QCOMPARE(ListEntries(window), (QStringList{"ABC.AQH", "DEF.AQH", "GHI.AQH", "JKL.AQH"}));
+        QCOMPARE(MemoLines(window, "Memo1"), QStringList{"4 \".aqh\" files"});
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
+
+        Click(window, "Button1");
+        QVERIFY(errors.messages.isEmpty());
+        QVERIFY(MemoLines(window, "Memo1").isEmpty());
+        QCOMPARE(MemoLines(window, "Memo3"), QStringList{"GHI.AQH"});
+        QCOMPARE(LabelText(window, "Label1"), QString("Errors in 1 files"));
+        QCOMPARE(LabelText(window, "Label2"), QString("4/4  done"));
+        QCOMPARE(MemoLines(window, "Memo4"), (QStringList{"ABC.txt", "DEF.txt", "JKL.txt"}));
+        QCOMPARE(ResultLines(window), QStringList{"JKL,D,20020102,7.00,7.50,6.90,7.25,300"});
+        QCOMPARE(folder.read("ABC.txt"),
+                 CrLfLines({"ABC,D,20010315,12.50,13.00,12.10,12.80,10500",
+                            "ABC,D,20010316,12.80,13.20,12.60,13.10,9800"}));
+        QCOMPARE(folder.read("DEF.txt"), CrLfLines({"DEF,D,20010315,1,2,3,4"}));
+        QVERIFY(!folder.has("GHI.txt"));
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
+        QVERIFY(Control<QPushButton>(window, "Button3")->isEnabled());
+
+        // A second run writes the files again and adds their names once more.
+        Click(window, "Button1");
+        QCOMPARE(MemoLines(window, "Memo4").size(), 6);
+        QCOMPARE(MemoLines(window, "Memo3"), QStringList{"GHI.AQH"});
+    }
+
+    void namesAndLinesPassThroughAsBytes() {
+        QuoteFolder folder;
+        // A UTF-8 file name, and a Latin-1 byte in the file's content.
+        folder.write("\xc3\xa9t\xc3\xa9.aqh",
+                     CrLfLines({"Date,Open,High,Low,Close", "2003-05-06,1,2,3,4,caf\xe9"}));
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+
+        Click(window, "Button3");
+        QCOMPARE(ListEntries(window), QStringList{QString::fromUtf8("\xc3\xa9T\xc3\xa9.AQH")});
+        Click(window, "Button1");
+        QVERIFY(errors.messages.isEmpty());
+        QCOMPARE(MemoLines(window, "Memo4"),
+                 QStringList{QString::fromUtf8("\xc3\xa9T\xc3\xa9.txt")});
+        const QByteArray line = "\xc3\xa9T\xc3\xa9,D,20030506,1,2,3,4,caf\xe9";
+        QCOMPARE(folder.read("\xc3\xa9T\xc3\xa9.txt"), line + "\r\n");
+        QCOMPARE(Control<zorvane::ResultsView>(window, "Memo2")->line(0), line);
+        QCOMPARE(ResultLines(window), QStringList{QString::fromLatin1(line)});
+    }
+
+    void noQuoteFilesIsReportedAndLeavesCountAndConvertAsTheyWere() {
+        QuoteFolder folder;
+        folder.write("abc.aqh", kGoodQuotes);
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+        Click(window, "Button3");
+        QVERIFY(QFile::remove(folder.filePath("abc.aqh")));
+
+        Click(window, "Button3");
+        QCOMPARE(errors.messages, QStringList{"In Zorvane`s directory \"" + QDir::currentPath() +
+                                              "\" there are no \".aqh\" files."});
+        QCOMPARE(ListEntries(window), QStringList{QString()});
+        QCOMPARE(MemoLines(window, "Memo1"), QStringList{"1 \".aqh\" files"});
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
+        QVERIFY(Control<QPushButton>(window, "Button3")->isEnabled());
+    }
+
+    void aFailingFileStopsTheRunWithItsMessage_data() {
+        QTest::addColumn<FolderChange>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("input removed after the listing")
+            << FolderChange([](const QuoteFolder& folder) {
+                   QVERIFY(QFile::remove(folder.filePath("b.aqh")));
+               })
+            << QString("File not found.");
+        QTest::newRow("output write-protected") << FolderChange([](const QuoteFolder& folder) {
+            folder.write("B.txt", "kept\r\n");
+            QVERIFY(QFile::setPermissions(folder.filePath("B.txt"), QFile::ReadOwner));
+        }) << QString("File access denied.");
+    }
+
+    void aFailingFileStopsTheRunWithItsMessage() {
+        QFETCH(FolderChange, change);
+        QFETCH(QString, message);
+        QuoteFolder folder;
+        for (const char* name : {"a.aqh", "b.aqh", "c.aqh"}) {
+            folder.write(name, kGoodQuotes);
+        }
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+        Click(window, "Button3");
+        change(folder);
+
+        Click(window, "Button1");
+        QCOMPARE(errors.messages, QStringList{message});
+        QVERIFY(folder.has("A.txt"));
+        QVERIFY(!folder.has("C.txt"));
+        QCOMPARE(MemoLines(window, "Memo4"), QStringList{"A.txt"});
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
+        QVERIFY(Control<QPushButton>(window, "Button3")->isEnabled());
+    }
+
+    void pauseWaitsOnTheEventLoopWithTheListCommandsResting() {
+        QuoteFolder folder;
+        folder.write("a.aqh", kGoodQuotes);
+        folder.write("b.aqh", kGoodQuotes);
+        constexpr auto kPause = 400ms;
+        TForm1& window = OpenWindow(kPause);
+        Click(window, "Button3");
+
+        struct DuringFirstPause {
+            bool seen = false;
+            bool showFilesEnabled = true;
+            bool convertEnabled = true;
+            QString progress;
+            bool firstWritten = false;
+            bool secondWritten = true;
+            QSize outerAfterShowResults;
+        } during;
+        QTimer::singleShot(kPause / 3, &window, [&] {
+            during.seen = true;
+            during.showFilesEnabled = Control<QPushButton>(window, "Button3")->isEnabled();
+            during.convertEnabled = Control<QPushButton>(window, "Button1")->isEnabled();
+            during.progress = LabelText(window, "Label2");
+            during.firstWritten = folder.has("A.txt");
+            during.secondWritten = folder.has("B.txt");
+            Click(window, "CheckBox1");
+            during.outerAfterShowResults = zorvane::OuterSize(window);
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto cpuBefore = CpuTime();
+        Click(window, "Button1");
+        const auto cpuSpent = CpuTime() - cpuBefore;
+
+        QVERIFY(during.seen);
+        QVERIFY(!during.showFilesEnabled);
+        QVERIFY(!during.convertEnabled);
+        QCOMPARE(during.progress, QString("1/2  done"));
+        QVERIFY(during.firstWritten);
+        QVERIFY(!during.secondWritten);
+        QCOMPARE(during.outerAfterShowResults, QSize(695, 325));
+        QVERIFY(elapsed.elapsed() >= 2 * kPause.count());
+        // A spinning wait would burn a core for both pauses.
+        QVERIFY2(cpuSpent < kPause, qPrintable(QString::number(cpuSpent.count()) + " ms of CPU"));
+        QCOMPARE(LabelText(window, "Label2"), QString("2/2  done"));
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
+        QVERIFY(Control<QPushButton>(window, "Button3")->isEnabled());
+    }
+
+    void closingDuringThePauseEndsTheRunAfterTheCurrentFile() {
+        QuoteFolder folder;
+        for (const char* name : {"a.aqh", "b.aqh", "c.aqh"}) {
+            folder.write(name, kGoodQuotes);
+        }
+        constexpr std::chrono::milliseconds kPause = 10s;
+        TForm1& window = OpenWindow(kPause);
+        Click(window, "Button3");
+        QTimer::singleShot(100ms, &window, [&] { window.close(); });
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        Click(window, "Button1");
+        QVERIFY(elapsed.elapsed() < kPause.count());
+        QVERIFY(folder.has("A.txt"));
+        QVERIFY(!folder.has("B.txt"));
+        QCOMPARE(folder.names(), (QStringList{"A.txt", "a.aqh", "b.aqh", "c.aqh"}));
+    }
+
+    void logoOpensTheHomepage() {
+        LinkRecorder links;
+        TForm1& window = OpenWindow();
+        Click(window, "CheckBox1");
+        auto* logo = Control<QLabel>(window, "Image1");
+        QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(logo->pixmap().size(), QSize(160, 50));
+        Click(window, "Image1");
+        QCOMPARE(links.opened, QList<QUrl>{QUrl("http://www.melbrix.example/zorvane")});
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,99 @@
+// What the window tests share: a folder of quote files to work in, and
+// stand-ins for the two things a test must not really do, show a modal
+// error box and start a browser.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include "error_display.h"
+#include "link_opener.h"
+
+namespace zorvane::testing {
+
+// A fresh folder that is the process's current directory while it lives,
+// as the program's folder is the one it was started in.
+class QuoteFolder {
+public:
+    QuoteFolder() : previous_(QDir::currentPath()) {
+        QVERIFY(folder_.isValid());
+        QDir::setCurrent(folder_.path());
+    }
+    ~QuoteFolder() { QDir::setCurrent(previous_); }
+    QuoteFolder(const QuoteFolder&) = delete;
+    QuoteFolder& operator=(const QuoteFolder&) = delete;
+
+    QString path() const { return folder_.path(); }
+    QString filePath(const QByteArray& name) const {
+        return folder_.path() + '/' + QFile::decodeName(name);
+    }
+
+    void write(const QByteArray& name, const QByteArray& bytes) const {
+        QFile file(filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // The file's bytes, or a null array when there is no such file.
+    QByteArray read(const QByteArray& name) const {
+        QFile file(filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    bool has(const QByteArray& name) const { return QFile::exists(filePath(name)); }
+
+    QStringList names() const {
+        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+private:
+    QString previous_;
+    QTemporaryDir folder_;
+};
+
+// Collects the messages the error display would have shown.
+class ErrorRecorder {
+public:
+    ErrorRecorder()
+        : previous_(ReplaceErrorDisplay(
+              [this](QWidget*, const QString& message) { messages.append(message); })) {}
+    ~ErrorRecorder() { ReplaceErrorDisplay(previous_); }
+    ErrorRecorder(const ErrorRecorder&) = delete;
+    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
+
+    QStringList messages;
+
+private:
+    ErrorDisplay previous_;
+};
+
+// Collects the addresses that would have been opened.
+class LinkRecorder {
+public:
+    LinkRecorder()
+        : previous_(ReplaceLinkOpener([this](const QUrl& url) { opened.append(url); })) {}
+    ~LinkRecorder() { ReplaceLinkOpener(previous_); }
+    LinkRecorder(const LinkRecorder&) = delete;
+    LinkRecorder& operator=(const LinkRecorder&) = delete;
+
+    QList<QUrl> opened;
+
+private:
+    LinkOpener previous_;
+};
+
+inline QByteArray CrLfLines(std::initializer_list<const char*> lines) {
+    QByteArray bytes;
+    for (const char* line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+}  // namespace zorvane::testing

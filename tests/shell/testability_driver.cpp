@@ -1,0 +1,66 @@
+// Plays the user at the program's controls from inside the real process.
+// Qt loads a library of this name into any application when the environment
+// asks for it (QT_LOAD_TESTABILITY), so the program is started exactly as a
+// user starts it. ZORVANE_DRIVE names what the user does:
+//   exit, close                  click Exit / close the main window at once
+//   exit-during-run, close-...   Show files, Convert, then the same during
+//                                the pause after the first file
+//   convert-wide                 Show files, Show results, Convert; stays open
+#include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+constexpr int kIntoThePause = 500;  // ms after Convert: the first file is written by then
+
+QMainWindow* MainWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("Form1")) {
+            return qobject_cast<QMainWindow*>(widget);
+        }
+    }
+    qFatal("driver: no main window");
+}
+
+void Click(const char* control) {
+    QWidget* widget = MainWindow()->findChild<QWidget*>(QLatin1String(control));
+    if (widget == nullptr) {
+        qFatal("driver: no control %s", control);
+    }
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void Drive(const QByteArray& script) {
+    if (script == "exit") {
+        Click("Button2");
+    } else if (script == "close") {
+        MainWindow()->close();
+    } else if (script == "exit-during-run" || script == "close-during-run") {
+        Click("Button3");
+        QTimer::singleShot(kIntoThePause, [script] {
+            if (script == "exit-during-run") {
+                Click("Button2");
+            } else {
+                MainWindow()->close();
+            }
+        });
+        Click("Button1");
+    } else if (script == "convert-wide") {
+        Click("Button3");
+        Click("CheckBox1");
+        Click("Button1");
+    } else {
+        qFatal("driver: unknown script %s", script.constData());
+    }
+}
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT void qt_testability_init() {
+    const QByteArray script = qgetenv("ZORVANE_DRIVE");
+    // Once the main loop runs, the main window exists and is shown.
+    QTimer::singleShot(0, qApp, [script] { Drive(script); });
+}
