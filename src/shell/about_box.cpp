@@ -17,8 +17,11 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The links size themselves to the addresses, as labels do.
     ui_->Label3->setText(kHomepageAddress);
+    ui_->Label3->adjustSize();
     ui_->Label4->setText(kMailAddress);
+    ui_->Label4->adjustSize();
     appliedFrame_ = FrameOf(*this);
     SetOuterSize(*this, kOuterSize, Resizing::Free);
 

@@ -2,11 +2,13 @@
 
 namespace zorvane {
 
-const QString kHomepageAddress = QStringLiteral("http://www.melbrix.example/zorvane");
-const QString kMailAddress = QStringLiteral("zorvane@melbrix.example");
+// Short enough for the About box, which shows both as they are written.
+const QString kHomepageAddress = QStringLiteral("www.melbrix.example");
+const QString kMailAddress = QStringLiteral("zv@melbrix.example");
 
+// Written as people type it; the scheme is the one a browser would assume.
 QUrl HomepageUrl() {
-    return QUrl(kHomepageAddress);
+    return QUrl::fromUserInput(kHomepageAddress);
 }
 
 QUrl MailUrl() {

@@ -67,6 +67,14 @@ private slots:
             QCOMPARE(zorvane::OuterSize(box), QSize(307, 128));
             QCOMPARE(AboutBoxesAlive(), 1);
             QCOMPARE(box.findChild<QLabel*>("Label8")->text(), QString("Homepage:"));
+            for (const QWidget* control : box.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                QVERIFY2(box.rect().contains(control->geometry()),
+                         qPrintable(control->objectName() + " is cut off"));
+                if (const auto* label = qobject_cast<const QLabel*>(control)) {
+                    QVERIFY2(label->width() >= label->sizeHint().width(),
+                             qPrintable(label->objectName() + " is too narrow for its text"));
+                }
+            }
             // Changed here, so that a box kept for reuse would show it next time.
             box.resize(400, 200);
             QTest::mouseClick(box.findChild<QPushButton*>("Button1"), Qt::LeftButton);
@@ -94,15 +102,14 @@ private slots:
                 QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
                 QTest::mouseClick(label, Qt::LeftButton);
             }
-            QCOMPARE(box.findChild<QLabel*>("Label3")->text(),
-                     QString("http://www.melbrix.example/zorvane"));
-            QCOMPARE(box.findChild<QLabel*>("Label4")->text(), QString("zorvane@melbrix.example"));
+            QCOMPARE(box.findChild<QLabel*>("Label3")->text(), QString("www.melbrix.example"));
+            QCOMPARE(box.findChild<QLabel*>("Label4")->text(), QString("zv@melbrix.example"));
             QTest::mouseClick(box.findChild<QPushButton*>("Button1"), Qt::LeftButton);
         });
-        QCOMPARE(links.opened,
-                 (QList<QUrl>{QUrl("http://www.melbrix.example/zorvane"),
-                              QUrl("http://www.melbrix.example/zorvane"),
-                              QUrl("mailto:zorvane@melbrix.example?subject=Zorvane-questions")}));
+        QCOMPARE(
+            links.opened,
+            (QList<QUrl>{QUrl("http://www.melbrix.example"), QUrl("http://www.melbrix.example"),
+                         QUrl("mailto:zv@melbrix.example?subject=Zorvane-questions")}));
     }
 };
 

@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(logo->pixmap().size(), QSize(160, 50));
         Click(window, "Image1");
-        QCOMPARE(links.opened, QList<QUrl>{QUrl("http://www.melbrix.example/zorvane")});
+        QCOMPARE(links.opened, QList<QUrl>{QUrl("http://www.melbrix.example")});
     }
 };
 

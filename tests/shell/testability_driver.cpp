@@ -6,6 +6,8 @@
 //   exit-during-run, close-...   Show files, Convert, then the same during
 //                                the pause after the first file
 //   convert-wide                 Show files, Show results, Convert; stays open
+//   about                        opens the About box; stays open
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QPushButton>
@@ -52,6 +54,8 @@ void Drive(const QByteArray& script) {
         Click("Button3");
         Click("CheckBox1");
         Click("Button1");
+    } else if (script == "about") {
+        MainWindow()->findChild<QAction*>(QStringLiteral("About1"))->trigger();
     } else {
         qFatal("driver: unknown script %s", script.constData());
     }
