@@ -1,0 +1,30 @@
+#!/bin/sh
+# Takes docs/screenshot.png: the real program under Xvfb in a scratch copy of
+# some of the sample quotes, after Show files, Show results and Convert. A user's
+# clicks are played by the test driver library that Qt loads on request.
+# Needs xvfb, xauth and imagemagick, and a build with the tests (BUILD, by
+# default build/).
+set -eu
+cd "$(dirname "$0")/.."
+build=$(realpath "${BUILD:-build}")
+driver=$(dirname "$(find "$build" -name libqttestability.so | head -n 1)")
+folder=$(mktemp -d "${TMPDIR:-/tmp}/zorvane-shot.XXXXXX")
+trap 'rm -rf "$folder"' EXIT
+# The last file listed is one with lines, so that the results view shows them.
+cp examples/quotes/acme.aqh examples/quotes/broken.aqh examples/quotes/Globex.AQH "$folder"
+out=$(pwd)/docs/screenshot.png
+
+(
+    cd "$folder"
+    # shellcheck disable=SC2016
+    QT_LOAD_TESTABILITY=1 ZORVANE_DRIVE=convert-wide LD_LIBRARY_PATH="$driver" \
+        xvfb-run -a -s "-screen 0 1280x480x24 -dpi 96" sh -c '
+            "$1" & program=$!
+            # Every converted file is followed by a pause of 1.5 s.
+            sleep "$2"
+            import -window root "$3"
+            kill "$program"' shot "$build/src/shell/zorvane" 10 "$folder/root.png"
+)
+# The desktop around the window is black and bare: keep the window alone.
+convert "$folder/root.png" -trim +repage "$out"
+echo "$out"
