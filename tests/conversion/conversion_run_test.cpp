@@ -1,0 +1,396 @@
+#include "conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "conversion_error.h"
+#include "quote_listing.h"
+#include "temporary_directory.h"
+
+namespace zorvane {
+namespace {
+
+using testing::Sorted;
+
+// Remembers every call as "kind payload", in order, so a test can check both
+// what each view was told and when.
+class RecordingViews final : public ConversionViews {
+public:
+    // How many pauses return true before one returns false; negative: all do.
+    int pausesBeforeStop = -1;
+    std::vector<std::string> calls;
+    // The output file as it was when the results view was asked to show it.
+    std::vector<std::string> shownResults;
+
+    void clearForRun() override { calls.push_back("clear"); }
+    void appendErrorFile(const std::string& entryName) override {
+        calls.push_back("error " + entryName);
+    }
+    void setStatus(const std::string& text) override { calls.push_back("status " + text); }
+    void showResults(const std::string& outputPath) override {
+        calls.push_back("results " + outputPath);
+        std::ifstream in(outputPath, std::ios::binary);
+        shownResults.emplace_back(std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>());
+    }
+    void appendOutputFile(const std::string& outputName) override {
+        calls.push_back("output " + outputName);
+    }
+    void setProgress(const std::string& text) override { calls.push_back("progress " + text); }
+    bool pause(std::chrono::milliseconds duration) override {
+        calls.push_back("pause " + std::to_string(duration.count()));
+        if (pausesBeforeStop == 0) {
+            return false;
+        }
+        if (pausesBeforeStop > 0) {
+            --pausesBeforeStop;
+        }
+        return true;
+    }
+
+    // The payloads of one kind of call, in order.
+    std::vector<std::string> of(const std::string& kind) const {
+        std::vector<std::string> payloads;
+        for (const std::string& call : calls) {
+            if (call == kind) {
+                payloads.emplace_back();
+            } else if (call.rfind(kind + " ", 0) == 0) {
+                payloads.push_back(call.substr(kind.size() + 1));
+            }
+        }
+        return payloads;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+const std::string kHeader = "Date,Open,High,Low,Close,Volume\r\n";
+
+// A good quote file whose one data line carries `day`, and what it converts
+// to under `stem`.
+std::string QuoteFile(const std::string& day) {
+    return kHeader + "2001-03-" + day + ",12.50,13.00,12.10,12.80,10500\r\n";
+}
+std::string Converted(const std::string& stem, const std::string& day) {
+    return stem + ",D,200103" + day + ",12.50,13.00,12.10,12.80,10500\r\n";
+}
+
+// One line that is no header: its second line is empty, so the file is faulty.
+const std::string kFaultyFile = "2001-03-15,1,2,3,4\r\n";
+
+// Listed as the listing lists it: upper-cased, opened by the name on disk.
+QuoteEntry Entry(const std::string& fileName) {
+    return {UpperCaseAscii(fileName), fileName};
+}
+
+class ConversionRun : public testing::TemporaryDirectoryTest {
+protected:
+    void run(const std::vector<QuoteEntry>& entries) { RunConversion(dir(), entries, views); }
+
+    // Runs expecting the run to stop; returns the error it stopped with.
+    ConversionError runUntilError(const std::vector<QuoteEntry>& entries) {
+        try {
+            run(entries);
+        } catch (const ConversionError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "the run did not stop";
+        return ConversionError("");
+    }
+
+    RecordingViews views;
+};
+
+TEST_F(ConversionRun, TextsOfStatusAndProgress) {
+    EXPECT_EQ(ErrorCountText(1), "Errors in 1 files");
+    EXPECT_EQ(ErrorCountText(12), "Errors in 12 files");
+    EXPECT_EQ(ProgressText(3, 10), "3/10  done");
+    EXPECT_STREQ(kNoErrorsText, "No errors found");
+    EXPECT_EQ(kPauseAfterEachFile.count(), 1500);
+}
+
+TEST_F(ConversionRun, ThreeGoodFiles) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", QuoteFile("16"));
+    writeFile("c.aqh", QuoteFile("17"));
+
+    run({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
+
+    EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
+    EXPECT_EQ(readFile("B.txt"), Converted("B", "16"));
+    EXPECT_EQ(readFile("C.txt"), Converted("C", "17"));
+    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "B.txt", "C.txt"}));
+
+    EXPECT_EQ(views.calls.front(), "clear");
+    EXPECT_EQ(views.of("clear").size(), 1u);
+    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "B.txt", "C.txt"}));
+    EXPECT_EQ(views.of("progress"), (Strings{"1/3  done", "2/3  done", "3/3  done"}));
+    EXPECT_EQ(views.of("pause"), (Strings{"1500", "1500", "1500"}));
+    EXPECT_EQ(views.of("error"), Strings{});
+    EXPECT_EQ(views.calls.back(), "status No errors found");
+    // Only the last file's lines stay in the results view.
+    EXPECT_EQ(views.of("results"), Strings{pathOf("C.txt")});
+    EXPECT_EQ(views.shownResults, Strings{Converted("C", "17")});
+}
+
+TEST_F(ConversionRun, ProgressIsShownBeforeThePauseOfItsFile) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", QuoteFile("16"));
+
+    run({Entry("a.aqh"), Entry("b.aqh")});
+
+    const Strings& calls = views.calls;
+    const auto progress = std::find(calls.begin(), calls.end(), "progress 1/2  done");
+    const auto output = std::find(calls.begin(), calls.end(), "output A.txt");
+    const auto pause = std::find(calls.begin(), calls.end(), "pause 1500");
+    ASSERT_NE(pause, calls.end());
+    EXPECT_LT(progress, pause);
+    EXPECT_LT(output, pause);
+}
+
+TEST_F(ConversionRun, FaultyFileBetweenGoodOnes) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", kFaultyFile);
+    writeFile("c.aqh", QuoteFile("17"));
+
+    run({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
+
+    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "C.txt"}));
+    EXPECT_EQ(views.of("error"), Strings{"B.AQH"});
+    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "C.txt"}));
+    EXPECT_EQ(views.of("progress"), (Strings{"1/3  done", "3/3  done"}));
+    // A faulty file is not paused after.
+    EXPECT_EQ(views.of("pause").size(), 2u);
+    // Once a file was faulty the status keeps counting errors.
+    EXPECT_EQ(views.of("status"), (Strings{"No errors found", "Errors in 1 files"}));
+    EXPECT_EQ(views.shownResults, Strings{Converted("C", "17")});
+}
+
+TEST_F(ConversionRun, StatusCountsEveryFaultyFile) {
+    writeFile("a.aqh", kFaultyFile);
+    writeFile("b.aqh", "");
+    writeFile("c.aqh", QuoteFile("17"));
+
+    run({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
+
+    EXPECT_EQ(views.of("error"), (Strings{"A.AQH", "B.AQH"}));
+    EXPECT_EQ(views.of("status"), (Strings{"Errors in 1 files", "Errors in 2 files"}));
+    EXPECT_EQ(views.of("progress"), Strings{"3/3  done"});
+}
+
+TEST_F(ConversionRun, LastFileFaultyLeavesNoResults) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", kFaultyFile);
+
+    run({Entry("a.aqh"), Entry("b.aqh")});
+
+    EXPECT_EQ(views.of("results"), Strings{});
+    EXPECT_EQ(views.of("output"), Strings{"A.txt"});
+    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "A.txt"}));
+}
+
+TEST_F(ConversionRun, SecondRunWritesAndListsTheOutputsAgain) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", QuoteFile("16"));
+    const std::vector<QuoteEntry> entries{Entry("a.aqh"), Entry("b.aqh")};
+
+    run(entries);
+    writeFile("A.txt", "changed in between\r\n");
+    run(entries);
+
+    EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
+    EXPECT_EQ(readFile("B.txt"), Converted("B", "16"));
+    EXPECT_EQ(views.of("clear").size(), 2u);
+    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "B.txt", "A.txt", "B.txt"}));
+    EXPECT_EQ(views.of("progress"), (Strings{"1/2  done", "2/2  done", "1/2  done", "2/2  done"}));
+}
+
+TEST_F(ConversionRun, HeaderOnlyFileGivesAnEmptyOutputFile) {
+    const std::string headerOnlyFiles[] = {
+        "Date,Open,High,Low,Close,Volume",
+        "Date,Open,High,Low,Close,Volume\r\n",
+        "Date,Open,High,Low,Close\n",
+        "Date,Open,High,Low,Close,Volume\r\n\x1a"
+        "2001-03-15,1,2,3,4\r\n",
+    };
+    for (const std::string& bytes : headerOnlyFiles) {
+        SCOPED_TRACE(bytes);
+        writeFile("h.aqh", bytes);
+        writeFile("H.txt", "earlier output\r\n");
+        views.calls.clear();
+
+        run({Entry("h.aqh")});
+
+        EXPECT_EQ(readFile("H.txt"), "");
+        EXPECT_EQ(views.of("output"), Strings{"H.txt"});
+        EXPECT_EQ(views.of("error"), Strings{});
+    }
+}
+
+TEST_F(ConversionRun, OneLineFileIsFaultyEvenAfterALongerFile) {
+    // The first file has no header, so it is converted only because its
+    // second line is long enough; that line must not count for the next file.
+    writeFile("a.aqh", "2001-03-15,1,2,3,4\r\n2001-03-16,5,6,7,8\r\n");
+    writeFile("b.aqh", "2001-03-17,1,2,3,4\r\n");
+
+    run({Entry("a.aqh"), Entry("b.aqh")});
+
+    EXPECT_EQ(readFile("A.txt"), "A,D,20010315,1,2,3,4\r\nA,D,20010316,5,6,7,8\r\n");
+    EXPECT_EQ(views.of("error"), Strings{"B.AQH"});
+    EXPECT_FALSE(exists("B.txt"));
+}
+
+TEST_F(ConversionRun, LinesEndAtLfAlone) {
+    writeFile("u.aqh", "Date,Open,High,Low,Close\n2001-03-15,1,2,3,4\n2001-03-16,5,6,7,8\n");
+
+    run({Entry("u.aqh")});
+
+    EXPECT_EQ(readFile("U.txt"), "U,D,20010315,1,2,3,4\r\nU,D,20010316,5,6,7,8\r\n");
+}
+
+TEST_F(ConversionRun, ExistingOutputIsReplacedKeepingItsPermissions) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("A.txt", std::string(1000, 'x'), 0640);
+
+    run({Entry("a.aqh")});
+
+    EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
+    EXPECT_EQ(modeOf("A.txt"), 0640u);
+    EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
+}
+
+TEST_F(ConversionRun, ReadOnlyOutputStopsTheRun) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", QuoteFile("16"));
+    writeFile("c.aqh", QuoteFile("17"));
+    writeFile("B.txt", "kept\r\n", 0444);
+
+    const ConversionError error = runUntilError({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
+
+    EXPECT_STREQ(error.what(), "File access denied");
+    EXPECT_EQ(error.entry(), "B.AQH");
+    EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
+    EXPECT_EQ(readFile("B.txt"), "kept\r\n");
+    EXPECT_EQ(modeOf("B.txt"), 0444u);
+    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "B.txt"}));
+    EXPECT_EQ(views.of("output"), Strings{"A.txt"});
+    EXPECT_EQ(views.of("progress"), Strings{"1/3  done"});
+}
+
+TEST_F(ConversionRun, EntriesThatCannotBeReadStopTheRun) {
+    struct Case {
+        const char* what;
+        QuoteEntry entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file removed after the listing", Entry("gone.aqh"), "File not found"},
+        {"empty entry of a listing that found nothing", QuoteEntry{}, "File not found"},
+        {"directory", Entry("sub.aqh"), "File access denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        writeFile("a.aqh", QuoteFile("15"));
+        writeFile("b.aqh", QuoteFile("16"));
+        makeDirectory("sub.aqh");
+        views.calls.clear();
+
+        const ConversionError error = runUntilError({Entry("a.aqh"), c.entry, Entry("b.aqh")});
+
+        EXPECT_STREQ(error.what(), c.message);
+        EXPECT_EQ(error.entry(), c.entry.name);
+        EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
+        EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "sub.aqh", "A.txt"}));
+        EXPECT_EQ(views.of("output"), Strings{"A.txt"});
+    }
+}
+
+TEST_F(ConversionRun, OutputNameHeldByADirectoryStopsTheRun) {
+    writeFile("a.aqh", QuoteFile("15"));
+    makeDirectory("A.txt");
+    writeFile("A.txt/inside", "x");
+
+    const ConversionError error = runUntilError({Entry("a.aqh")});
+
+    EXPECT_STREQ(error.what(), "File access denied");
+    EXPECT_EQ(error.entry(), "A.AQH");
+    EXPECT_EQ(readFile("A.txt/inside"), "x");
+    EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
+}
+
+TEST_F(ConversionRun, MissingDirectoryStopsTheRun) {
+    writeFile("a.aqh", QuoteFile("15"));
+
+    EXPECT_THROW(RunConversion(pathOf("nowhere"), {Entry("a.aqh")}, views), ConversionError);
+    EXPECT_EQ(views.of("output"), Strings{});
+}
+
+TEST_F(ConversionRun, FileIsOpenedByItsNameOnDisk) {
+    writeFile("abc.aqh", QuoteFile("15"));
+
+    run({{"ABC.AQH", "abc.aqh"}});
+
+    EXPECT_EQ(readFile("ABC.txt"), Converted("ABC", "15"));
+    EXPECT_EQ(names(), Sorted({"abc.aqh", "ABC.txt"}));
+    EXPECT_EQ(views.of("output"), Strings{"ABC.txt"});
+}
+
+TEST_F(ConversionRun, PauseReturningFalseEndsTheRunAfterThatFile) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", QuoteFile("16"));
+    writeFile("c.aqh", QuoteFile("17"));
+    views.pausesBeforeStop = 1;
+
+    run({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
+
+    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "B.txt"}));
+    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "B.txt"}));
+    EXPECT_EQ(views.of("pause").size(), 2u);
+}
+
+TEST_F(ConversionRun, NoEntriesOnlyClearsTheViews) {
+    run({});
+
+    EXPECT_EQ(views.calls, Strings{"clear"});
+    EXPECT_EQ(names(), Strings{});
+}
+
+TEST_F(ConversionRun, RunWorksOnItsOwnCopyOfTheList) {
+    // The window may list anew during a pause; the run goes on with the
+    // entries it started with.
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", QuoteFile("16"));
+    std::vector<QuoteEntry> entries{Entry("a.aqh"), Entry("b.aqh")};
+
+    class ListingAnewViews final : public ConversionViews {
+    public:
+        explicit ListingAnewViews(std::vector<QuoteEntry>& list) : list_(list) {}
+        std::vector<std::string> outputs;
+        void clearForRun() override {}
+        void appendErrorFile(const std::string&) override {}
+        void setStatus(const std::string&) override {}
+        void showResults(const std::string&) override {}
+        void appendOutputFile(const std::string& name) override { outputs.push_back(name); }
+        void setProgress(const std::string&) override {}
+        bool pause(std::chrono::milliseconds) override {
+            list_.assign(1, QuoteEntry{});
+            return true;
+        }
+
+    private:
+        std::vector<QuoteEntry>& list_;
+    } listingAnew(entries);
+
+    RunConversion(dir(), entries, listingAnew);
+
+    EXPECT_EQ(listingAnew.outputs, (Strings{"A.txt", "B.txt"}));
+}
+
+}  // namespace
+}  // namespace zorvane
