@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "posix_error.h"
@@ -13,6 +14,7 @@ namespace zorvane {
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
+constexpr uint64_t kWritebackStep = 8 << 20;
 
 // Short enough to stay a valid name next to the longest output name.
 std::string TemporaryName() {
@@ -96,6 +98,19 @@ void AtomicOutputFile::write(const char* data, size_t size) {
         }
         data += written;
         size -= size_t(written);
+        written_ += uint64_t(written);
+    }
+    startWriteback();
+}
+
+// The file system writes a replacing file out when it is renamed into
+// place, and the rename waits for that. Starting the writeback as the bytes
+// come spreads that work over the conversion instead.
+void AtomicOutputFile::startWriteback() {
+    if (written_ - writebackStarted_ >= kWritebackStep) {
+        ::sync_file_range(fd_, off_t(writebackStarted_), off_t(written_ - writebackStarted_),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackStarted_ = written_;
     }
 }
 
@@ -106,6 +121,8 @@ void AtomicOutputFile::truncate(uint64_t size) {
     if (::ftruncate(fd_, off_t(size)) != 0 || ::lseek(fd_, off_t(size), SEEK_SET) < 0) {
         ThrowIoError();
     }
+    written_ = size;
+    writebackStarted_ = std::min(writebackStarted_, size);
 }
 
 void AtomicOutputFile::commit() {

@@ -31,12 +31,15 @@ private:
     void openNamedTemporary();
     void linkUnderTemporaryName();
     void discard() noexcept;
+    void startWriteback();
 
     int directoryFd_;
     std::string name_;
     int fd_ = -1;
     bool anonymous_ = false;     // opened without a name; linked only at commit
     std::string temporaryName_;  // the name it has in the directory, if any
+    uint64_t written_ = 0;
+    uint64_t writebackStarted_ = 0;
 };
 
 }  // namespace zorvane

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "background_writer.h"
 #include "line_scanner.h"
 #include "quote_rules.h"
 
@@ -34,7 +35,7 @@ inline char* CopyWithSlack(char* to, const char* from, size_t size) {
 class OutputBuffer {
 public:
     OutputBuffer(ByteSink& sink, size_t capacity)
-        : sink_(sink), capacity_(capacity), buffer_(capacity + kCopySlack) {}
+        : sink_(sink), writer_(sink), capacity_(capacity), buffer_(capacity + kCopySlack) {}
 
     uint64_t position() const { return flushed_ + used_; }
 
@@ -57,7 +58,7 @@ public:
             used_ += size;
             return;
         }
-        flush();
+        finish();
         sink_.write(data, size);
         flushed_ += size;
     }
@@ -68,21 +69,28 @@ public:
             used_ = size - flushed_;
             return;
         }
+        finish();
         sink_.truncate(size);
         flushed_ = size;
-        used_ = 0;
     }
 
     void flush() {
         if (used_ > 0) {
-            sink_.write(buffer_.data(), used_);
+            writer_.submit(buffer_, used_);
             flushed_ += used_;
             used_ = 0;
         }
     }
 
+    // Everything handed to the sink, and its errors thrown.
+    void finish() {
+        flush();
+        writer_.wait();
+    }
+
 private:
     ByteSink& sink_;
+    BackgroundWriter writer_;
     const size_t capacity_;
     std::vector<char> buffer_;
     size_t used_ = 0;
@@ -150,7 +158,7 @@ public:
         if (faults_.faultyAtEnd()) {
             return FileOutcome::Faulty;
         }
-        out_.flush();
+        out_.finish();
         return FileOutcome::Converted;
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_error.h"
 #include "quote_rules.h"
 
 namespace zorvane {
@@ -204,6 +205,38 @@ TEST(QuoteFileConverter, ManyLinesAcrossManyBuffers) {
     }
     EXPECT_EQ(Convert(input, 4096, 1000), expected);
     EXPECT_EQ(Convert(input), expected);
+}
+
+// Output buffers are written on another thread; a write that fails there
+// must still stop the conversion with its own message.
+TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
+    class FullDisk final : public ByteSink {
+    public:
+        void write(const char*, size_t size) override {
+            written_ += size;
+            if (written_ > 100000) {
+                throw ConversionError("Disk full");
+            }
+        }
+        void truncate(uint64_t) override {}
+
+    private:
+        size_t written_ = 0;
+    };
+    std::string input = kHeader + "\r\n";
+    for (int i = 0; i < 50000; ++i) {
+        input += "2001-03-15,1.25,1.5,1,1.25,1000\r\n";
+    }
+    for (const size_t bufferSize : {size_t(4096), kDefaultBufferSize}) {
+        ChunkedSource source(input, 1 << 20, 1);
+        FullDisk sink;
+        try {
+            ConvertQuoteStream(source, "ABC.AQH", sink, bufferSize);
+            ADD_FAILURE() << "no error with buffer " << bufferSize;
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(error.what(), "Disk full");
+        }
+    }
 }
 
 }  // namespace
