@@ -15,7 +15,6 @@ namespace zorvane {
 
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
 constexpr qsizetype kLineEndSize = 2;
 
 [[noreturn]] void ThrowReadError(int errorNumber) {
@@ -59,43 +58,27 @@ QByteArray ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-// Where each line starts. Lines end in CR LF; a CR or LF on its own is part
-// of the line. The CR LF after the last line opens no further line.
-std::vector<qsizetype> LineStarts(const QByteArray& bytes) {
+// Where the line that starts at `from` ends: at its CR LF, or at the end of
+// the bytes. A CR or LF on its own is part of the line.
+qsizetype LineEnd(const QByteArray& bytes, qsizetype from) {
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
-    auto forEachLineEnd = [&](auto&& onLineEnd) {
-        const char* at = begin;
-        while (at < end) {
-            const void* cr = std::memchr(at, '\r', size_t(end - at));
-            if (cr == nullptr) {
-                break;
-            }
-            const char* found = static_cast<const char*>(cr);
-            if (found + 1 < end && found[1] == '\n') {
-                onLineEnd(found + kLineEndSize);
-                at = found + kLineEndSize;
-            } else {
-                at = found + 1;
-            }
+    for (const char* at = begin + from; at < end;) {
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at)));
+        if (cr == nullptr) {
+            break;
         }
-    };
-
-    // Counted first, so the offsets take exactly the memory they need.
-    size_t terminated = 0;
-    forEachLineEnd([&](const char*) { ++terminated; });
-    std::vector<qsizetype> starts;
-    starts.reserve(terminated + 1);
-    if (bytes.isEmpty()) {
-        return starts;
+        if (cr + 1 < end && cr[1] == '\n') {
+            return cr - begin;
+        }
+        at = cr + 1;
     }
-    starts.push_back(0);
-    forEachLineEnd([&](const char* next) {
-        if (next < end) {
-            starts.push_back(next - begin);
-        }
-    });
-    return starts;
+    return bytes.size();
+}
+
+qsizetype NextLineStart(const QByteArray& bytes, qsizetype from) {
+    const qsizetype end = LineEnd(bytes, from);
+    return end == bytes.size() ? end : end + kLineEndSize;
 }
 
 }  // namespace
@@ -104,39 +87,45 @@ void OutputLinesModel::load(const std::string& path) {
     // The old file goes first, so two large files are never held at once.
     clear();
     QByteArray bytes = ReadWholeFile(path);
-    std::vector<qsizetype> starts = LineStarts(bytes);
+    std::vector<qsizetype> index;
+    size_t lines = 0;
+    for (qsizetype at = 0; at < bytes.size(); at = NextLineStart(bytes, at), ++lines) {
+        if (lines % kIndexStride == 0) {
+            index.push_back(at);
+        }
+    }
+    index.shrink_to_fit();
     beginResetModel();
     bytes_ = std::move(bytes);
-    lineStarts_ = std::move(starts);
+    index_ = std::move(index);
+    lineCount_ = lines;
     endResetModel();
 }
 
 void OutputLinesModel::clear() {
     beginResetModel();
     bytes_ = QByteArray();
-    std::vector<qsizetype>().swap(lineStarts_);
+    std::vector<qsizetype>().swap(index_);
+    lineCount_ = 0;
     endResetModel();
 }
 
 QByteArray OutputLinesModel::lineBytes(int row) const {
-    if (row < 0 || size_t(row) >= lineStarts_.size()) {
+    if (row < 0 || size_t(row) >= lineCount_) {
         return {};
     }
-    const qsizetype start = lineStarts_[size_t(row)];
-    qsizetype end =
-        size_t(row) + 1 < lineStarts_.size() ? lineStarts_[size_t(row) + 1] : bytes_.size();
-    if (end - start >= kLineEndSize && bytes_.at(end - 2) == kLineEnd[0] &&
-        bytes_.at(end - 1) == kLineEnd[1]) {
-        end -= kLineEndSize;
+    qsizetype start = index_[size_t(row) / kIndexStride];
+    for (size_t skip = size_t(row) % kIndexStride; skip > 0; --skip) {
+        start = NextLineStart(bytes_, start);
     }
-    return QByteArray::fromRawData(bytes_.constData() + start, end - start);
+    return QByteArray::fromRawData(bytes_.constData() + start, LineEnd(bytes_, start) - start);
 }
 
 int OutputLinesModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) {
         return 0;
     }
-    return lineStarts_.size() > size_t(INT_MAX) ? INT_MAX : int(lineStarts_.size());
+    return lineCount_ > size_t(INT_MAX) ? INT_MAX : int(lineCount_);
 }
 
 QVariant OutputLinesModel::data(const QModelIndex& index, int role) const {

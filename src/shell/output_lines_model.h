@@ -1,7 +1,8 @@
 // The lines of an output file, as the results view shows them. The file's
-// bytes are held once, with the offset of each line; the view asks only for
-// the rows it draws, so a file of millions of lines costs little more than
-// its own size and shows at once.
+// bytes are held once, with the offset of every 64th line; the view asks
+// only for the rows it draws, and finds each from the nearest offset, so a
+// file of millions of lines costs little more than its own size and shows
+// at once.
 #pragma once
 
 #include <string>
@@ -36,8 +37,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    static constexpr size_t kIndexStride = 64;
+
     QByteArray bytes_;
-    std::vector<qsizetype> lineStarts_;
+    std::vector<qsizetype> index_;  // where lines 0, 64, 128, ... start
+    size_t lineCount_ = 0;
 };
 
 }  // namespace zorvane

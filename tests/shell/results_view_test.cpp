@@ -56,6 +56,25 @@ private slots:
         QCOMPARE(Lines(view), lines);
     }
 
+    // Rows are found from an offset kept for every few lines; every row of
+    // a longer file, with lines of differing lengths, must still be its own.
+    void findsEveryRowOfALongFile() {
+        QuoteFolder folder;
+        QByteArray bytes;
+        QList<QByteArray> expected;
+        for (int i = 0; i < 1000; ++i) {
+            const QByteArray line = "ABC,D," + QByteArray(i % 7, 'x') + QByteArray::number(i) +
+                                    (i % 5 == 0 ? "\rcr" : "");
+            bytes += line + "\r\n";
+            expected << line;
+        }
+        folder.write("X.txt", bytes);
+        ResultsView view;
+        view.showFile(PathOf(folder, "X.txt"));
+        QCOMPARE(Lines(view), expected);
+        QCOMPARE(view.line(1000), QByteArray());
+    }
+
     void rowsShowLatin1CutToAReadableLength() {
         QuoteFolder folder;
         const QByteArray longLine(5000, 'x');
