@@ -93,7 +93,6 @@ int Convert(const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
     std::string directory = ".";
     bool directoryGiven = false;
     bool optionsEnded = false;
