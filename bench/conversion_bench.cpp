@@ -38,8 +38,8 @@ std::string SixColumnQuotes(int lines, const char* lineEnd) {
     for (int i = 0; i < lines; ++i) {
         const double price = 10 + (i % 9000) / 100.0;
         std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.2f,%.2f,%.2f,%.2f,%d%s",
-                      2000 + i / 365 % 25, 1 + i % 12, 1 + i % 28, price, price + 0.5,
-                      price - 0.4, price + 0.1, 1000 + (i * 37) % 99000, lineEnd);
+                      2000 + i / 365 % 25, 1 + i % 12, 1 + i % 28, price, price + 0.5, price - 0.4,
+                      price + 0.1, 1000 + (i * 37) % 99000, lineEnd);
         text += line;
     }
     return text;
@@ -57,8 +57,12 @@ void ConvertInMemory(benchmark::State& state, const char* lineEnd) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
-void BM_ConvertCrLf(benchmark::State& state) { ConvertInMemory(state, "\r\n"); }
-void BM_ConvertLf(benchmark::State& state) { ConvertInMemory(state, "\n"); }
+void BM_ConvertCrLf(benchmark::State& state) {
+    ConvertInMemory(state, "\r\n");
+}
+void BM_ConvertLf(benchmark::State& state) {
+    ConvertInMemory(state, "\n");
+}
 
 }  // namespace
 
