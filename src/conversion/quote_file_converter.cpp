@@ -19,6 +19,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 // when a line does not fit the buffer.
 constexpr size_t kMinimumBufferSize = 64;
 
+// The output is written in larger pieces than the input is read in: each
+// piece costs a hand-over to the writing thread and a system call, and the
+// input buffer is better kept small enough to stay in the cache.
+constexpr size_t kOutputBufferFactor = 4;
+
 // Lines are copied in whole 32-byte steps, which the compiler turns into a
 // few vector moves instead of a library call per piece. Both the input and
 // the output buffer keep this much room behind their contents for it.
@@ -129,7 +134,7 @@ public:
           paddedPrefix_(prefix_ + std::string(kCopySlack, '\0')),
           capacity_(std::max(bufferSize, kMinimumBufferSize)),
           buffer_(capacity_ + kScanPadding),
-          out_(output, capacity_) {}
+          out_(output, kOutputBufferFactor * capacity_) {}
 
     FileOutcome run() {
         refill();
