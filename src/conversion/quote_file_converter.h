@@ -1,6 +1,6 @@
 // Converts the bytes of one quote file into the bytes of its output file,
-// streaming: memory stays at two buffers however large the file and however
-// long its lines.
+// streaming: memory stays at a few fixed buffers however large the file and
+// however long its lines.
 #pragma once
 
 #include <string_view>
