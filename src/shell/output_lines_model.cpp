@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
 
-#include "conversion_error.h"
+#include "posix_error.h"
 
 namespace zorvane {
 
@@ -17,14 +16,10 @@ namespace {
 
 constexpr qsizetype kLineEndSize = 2;
 
-[[noreturn]] void ThrowReadError(int errorNumber) {
-    throw ConversionError(IoErrorText(errorNumber));
-}
-
 QByteArray ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        ThrowReadError(errno);
+        ThrowIoError();
     }
     struct Closer {
         int fd;
@@ -33,7 +28,7 @@ QByteArray ReadWholeFile(const std::string& path) {
 
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        ThrowReadError(errno);
+        ThrowIoError();
     }
     QByteArray bytes(static_cast<qsizetype>(status.st_size), Qt::Uninitialized);
     qsizetype filled = 0;
@@ -47,7 +42,7 @@ QByteArray ReadWholeFile(const std::string& path) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowReadError(errno);
+            ThrowIoError();
         }
         if (got == 0) {
             break;
