@@ -50,7 +50,7 @@ public:
         std::cout << "faulty: " << entryName << '\n';
     }
     void setStatus(const std::string& text) override { status_ = text; }
-    void showResults(const std::string&) override {}
+    void showResults(const std::string&, const zorvane::OutputLineIndex&) override {}
     void appendOutputFile(const std::string& outputName) override {
         std::cout << outputName << '\n';
     }

@@ -11,10 +11,23 @@ namespace zorvane {
 
 namespace {
 
-FileOutcome ConvertQuoteFile(const Directory& directory, const QuoteEntry& entry) {
+struct FileInRun {
+    size_t number;
+    size_t count;
+};
+
+FileOutcome ConvertQuoteFile(const Directory& directory, const QuoteEntry& entry, FileInRun file,
+                             ConversionViews& views, const StopFlag* stop,
+                             OutputLineIndex& lineIndex) {
     InputFile input(directory.fd(), entry.fileName);
     AtomicOutputFile output(directory.fd(), OutputFileName(entry.name));
-    const FileOutcome outcome = ConvertQuoteStream(input, entry.name, output);
+    ConversionHooks hooks;
+    hooks.stop = stop;
+    hooks.lineIndex = &lineIndex;
+    hooks.progress = [&views, file, size = input.size()](uint64_t bytesRead) {
+        views.fileProgress(file.number, file.count, bytesRead, size);
+    };
+    const FileOutcome outcome = ConvertQuoteStream(input, entry.name, output, hooks);
     if (outcome == FileOutcome::Converted) {
         output.commit();
     }
@@ -32,7 +45,7 @@ std::string ProgressText(size_t number, size_t count) {
 }
 
 void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
-                   ConversionViews& views) {
+                   ConversionViews& views, const StopFlag* stop) {
     // The run keeps its own copy of the list: the views may change theirs
     // while it pauses.
     const std::vector<QuoteEntry> list = entries;
@@ -42,13 +55,21 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
     }
     const Directory directory(directoryPath);
     int faultyFiles = 0;
+    OutputLineIndex lineIndex;
     for (size_t index = 0; index < list.size(); ++index) {
+        if (stop != nullptr && stop->requested()) {
+            return;
+        }
         const QuoteEntry& entry = list[index];
         FileOutcome outcome;
         try {
-            outcome = ConvertQuoteFile(directory, entry);
+            outcome = ConvertQuoteFile(directory, entry, {index + 1, list.size()}, views, stop,
+                                       lineIndex);
         } catch (const ConversionError& error) {
             throw ConversionError(error.what(), entry.name);
+        }
+        if (outcome == FileOutcome::Stopped) {
+            return;
         }
         if (outcome == FileOutcome::Faulty) {
             views.appendErrorFile(entry.name);
@@ -56,7 +77,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         } else {
             const std::string outputName = OutputFileName(entry.name);
             if (index + 1 == list.size()) {
-                views.showResults(JoinPath(directoryPath, outputName));
+                views.showResults(JoinPath(directoryPath, outputName), lineIndex);
             }
             views.appendOutputFile(outputName);
             views.setProgress(ProgressText(index + 1, list.size()));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_control.h"
 #include "quote_entry.h"
 
 namespace zorvane {
@@ -24,10 +25,17 @@ public:
     virtual void appendErrorFile(const std::string& entryName) = 0;
     virtual void setStatus(const std::string& text) = 0;
     // The results view shows the converted lines of the run's last file,
-    // which are exactly the bytes of the output file just written.
-    virtual void showResults(const std::string& outputPath) = 0;
+    // which are exactly the bytes of the output file just written; `index`
+    // tells where its lines start.
+    virtual void showResults(const std::string& outputPath, const OutputLineIndex& index) = 0;
     virtual void appendOutputFile(const std::string& outputName) = 0;
     virtual void setProgress(const std::string& text) = 0;
+    // While file `number` of `count` converts: bytes read of its size. Called
+    // on the thread the run runs on, after each input buffer; a view that
+    // shows it decides how often to redraw.
+    virtual void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) {
+        (void)number, (void)count, (void)bytesRead, (void)fileSize;
+    }
     // The pause after each written file, during which the user may act.
     // Returning false ends the run here, as when the window is closed.
     virtual bool pause(std::chrono::milliseconds duration) = 0;
@@ -39,7 +47,9 @@ inline constexpr const char* kNoErrorsText = "No errors found";
 
 // Converts the entries of `directory`. Stops at the first I/O error by
 // throwing ConversionError naming the entry; outputs written before stay.
+// When `stop` is requested the run returns without a word: the file being
+// converted keeps its old output and leaves no temporary behind.
 void RunConversion(const std::string& directory, const std::vector<QuoteEntry>& entries,
-                   ConversionViews& views);
+                   ConversionViews& views, const StopFlag* stop = nullptr);
 
 }  // namespace zorvane

@@ -25,6 +25,7 @@ InputFile::InputFile(int directoryFd, const std::string& name) {
         ::close(fd_);
         ThrowIoError(failure);
     }
+    size_ = uint64_t(status.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

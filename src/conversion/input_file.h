@@ -16,9 +16,12 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     size_t read(char* buffer, size_t capacity) override;
+    // The size the file had when it was opened.
+    uint64_t size() const { return size_; }
 
 private:
     int fd_ = -1;
+    uint64_t size_ = 0;
 };
 
 }  // namespace zorvane

@@ -128,8 +128,9 @@ private:
 class QuoteStreamConversion {
 public:
     QuoteStreamConversion(ByteSource& input, std::string_view entryName, ByteSink& output,
-                          size_t bufferSize)
+                          const ConversionHooks& hooks, size_t bufferSize)
         : input_(input),
+          hooks_(hooks),
           prefix_(OutputLinePrefix(entryName)),
           paddedPrefix_(prefix_ + std::string(kCopySlack, '\0')),
           capacity_(std::max(bufferSize, kMinimumBufferSize)),
@@ -137,6 +138,9 @@ public:
           out_(output, kOutputBufferFactor * capacity_) {}
 
     FileOutcome run() {
+        if (hooks_.lineIndex != nullptr) {
+            *hooks_.lineIndex = {};
+        }
         refill();
         Step step = Step::NextLine;
         while (step != Step::Ended) {
@@ -145,10 +149,16 @@ public:
                     step = convertLines();
                     break;
                 case Step::NeedInputInLine:
+                    if (stopRequested()) {
+                        return FileOutcome::Stopped;
+                    }
                     refill();
                     step = Step::NextLine;
                     break;
                 case Step::NeedInputAfterLine:
+                    if (stopRequested()) {
+                        return FileOutcome::Stopped;
+                    }
                     step = startNextLine() ? Step::NextLine : Step::Ended;
                     break;
                 case Step::LongLine:
@@ -156,6 +166,8 @@ public:
                     break;
                 case Step::Faulty:
                     return FileOutcome::Faulty;
+                case Step::Stopped:
+                    return FileOutcome::Stopped;
                 case Step::Ended:
                     break;
             }
@@ -164,6 +176,9 @@ public:
             return FileOutcome::Faulty;
         }
         out_.finish();
+        if (hooks_.lineIndex != nullptr) {
+            hooks_.lineIndex->size = out_.position();
+        }
         return FileOutcome::Converted;
     }
 
@@ -174,10 +189,24 @@ private:
         NeedInputAfterLine,  // a line ended just before pos_; is there another?
         LongLine,            // the line at pos_ = 0 fills the whole buffer
         Faulty,
+        Stopped,
         Ended,
     };
 
     char* data() { return buffer_.data(); }
+
+    bool stopRequested() const { return hooks_.stop != nullptr && hooks_.stop->requested(); }
+
+    // Where the output line about to be written starts, for the results view.
+    void noteLineStart() {
+        OutputLineIndex* index = hooks_.lineIndex;
+        if (index != nullptr) {
+            if (index->lineCount % OutputLineIndex::kStride == 0) {
+                index->starts.push_back(out_.position());
+            }
+            ++index->lineCount;
+        }
+    }
 
     // Moves the unread bytes to the front and reads once more behind them.
     void refill() {
@@ -192,6 +221,10 @@ private:
         const size_t got = input_.read(data() + end_, capacity_ - end_);
         end_ += got;
         eof_ = got == 0;
+        bytesRead_ += got;
+        if (hooks_.progress) {
+            hooks_.progress(bytesRead_);
+        }
     }
 
     // Converts the lines that lie whole in the buffer, from pos_ on. Every
@@ -265,6 +298,7 @@ private:
     }
 
     void emitLine(std::string_view line, std::string_view tail) {
+        noteLineStart();
         const size_t size = prefix_.size() + 8 + tail.size() + kLineEnd.size();
         char* const room = out_.reserve(size);
         if (room == nullptr) {
@@ -356,6 +390,9 @@ private:
             if (scan.terminated || eof_) {
                 break;
             }
+            if (stopRequested()) {
+                return Step::Stopped;
+            }
             pos_ = end_;
             refill();
             scan = ScanLine(data(), 0, end_);
@@ -364,11 +401,20 @@ private:
             out_.truncateTo(lineStart);
         } else {
             out_.append(kLineEnd);
+            if (hooks_.lineIndex != nullptr) {
+                OutputLineIndex& index = *hooks_.lineIndex;
+                if (index.lineCount % OutputLineIndex::kStride == 0) {
+                    index.starts.push_back(lineStart);
+                }
+                ++index.lineCount;
+            }
         }
         return afterLine(scan.end, scan.terminated);
     }
 
     ByteSource& input_;
+    const ConversionHooks& hooks_;
+    uint64_t bytesRead_ = 0;
     const std::string prefix_;
     const std::string paddedPrefix_;
     const size_t capacity_;
@@ -384,8 +430,8 @@ private:
 }  // namespace
 
 FileOutcome ConvertQuoteStream(ByteSource& input, std::string_view entryName, ByteSink& output,
-                               size_t bufferSize) {
-    return QuoteStreamConversion(input, entryName, output, bufferSize).run();
+                               const ConversionHooks& hooks, size_t bufferSize) {
+    return QuoteStreamConversion(input, entryName, output, hooks, bufferSize).run();
 }
 
 }  // namespace zorvane

@@ -174,7 +174,7 @@ void TForm1::setStatus(const std::string& text) {
     SetLabelText(*ui_->Label1, FromFileContent(text));
 }
 
-void TForm1::showResults(const std::string& outputPath) {
+void TForm1::showResults(const std::string& outputPath, const OutputLineIndex&) {
     ui_->Memo2->showFile(outputPath);
 }
 

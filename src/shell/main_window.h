@@ -54,7 +54,7 @@ private:
     void clearForRun() override;
     void appendErrorFile(const std::string& entryName) override;
     void setStatus(const std::string& text) override;
-    void showResults(const std::string& outputPath) override;
+    void showResults(const std::string& outputPath, const OutputLineIndex& index) override;
     void appendOutputFile(const std::string& outputName) override;
     void setProgress(const std::string& text) override;
     bool pause(std::chrono::milliseconds duration) override;

@@ -51,7 +51,7 @@ Converted Convert(const std::string& input, size_t bufferSize = kDefaultBufferSi
                   size_t maxChunk = 1 << 20, unsigned seed = 1) {
     ChunkedSource source(input, maxChunk, seed);
     StringSink sink;
-    if (ConvertQuoteStream(source, "ABC.AQH", sink, bufferSize) == FileOutcome::Faulty) {
+    if (ConvertQuoteStream(source, "ABC.AQH", sink, {}, bufferSize) == FileOutcome::Faulty) {
         return std::nullopt;
     }
     return sink.bytes;
@@ -207,6 +207,67 @@ TEST(QuoteFileConverter, ManyLinesAcrossManyBuffers) {
     EXPECT_EQ(Convert(input), expected);
 }
 
+// Where every 64th output line starts, found the slow way.
+OutputLineIndex IndexOf(const std::string& output) {
+    OutputLineIndex index;
+    for (size_t at = 0; at < output.size(); at = output.find("\r\n", at) + 2) {
+        if (index.lineCount++ % OutputLineIndex::kStride == 0) {
+            index.starts.push_back(at);
+        }
+    }
+    index.size = output.size();
+    return index;
+}
+
+// The results view finds its rows through the index the converter hands
+// over, so it must agree with the output byte for byte, long lines and
+// skipped lines included.
+TEST(QuoteFileConverter, IndexesTheOutputLinesItWrites) {
+    std::string input = kHeader + "\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        input += i % 97 == 5   ? "2001-03-15,Open\r\n"
+                 : i % 89 == 3 ? "2001-03-15," + std::string(300, '1') + "\n"
+                               : "2001-03-15,1.25,1.5,1,1.25," + std::to_string(i) + "\r\n";
+    }
+    for (const size_t bufferSize : {size_t(64), size_t(200), kDefaultBufferSize}) {
+        ChunkedSource source(input, 1000, 1);
+        StringSink sink;
+        OutputLineIndex index;
+        ConversionHooks hooks;
+        hooks.lineIndex = &index;
+        ASSERT_EQ(ConvertQuoteStream(source, "ABC.AQH", sink, hooks, bufferSize),
+                  FileOutcome::Converted);
+        const OutputLineIndex expected = IndexOf(sink.bytes);
+        EXPECT_EQ(index.starts, expected.starts) << "buffer " << bufferSize;
+        EXPECT_EQ(index.lineCount, expected.lineCount) << "buffer " << bufferSize;
+        EXPECT_EQ(index.size, sink.bytes.size()) << "buffer " << bufferSize;
+    }
+}
+
+TEST(QuoteFileConverter, ReportsProgressAndStopsBetweenBuffers) {
+    std::string input = kHeader + "\r\n";
+    for (int i = 0; i < 10000; ++i) {
+        input += "2001-03-15,1.25,1.5,1,1.25,1000\r\n";
+    }
+    ChunkedSource source(input, 1 << 20, 1);
+    StringSink sink;
+    StopFlag stop;
+    std::vector<uint64_t> reported;
+    ConversionHooks hooks;
+    hooks.stop = &stop;
+    hooks.progress = [&](uint64_t bytesRead) {
+        reported.push_back(bytesRead);
+        if (bytesRead >= input.size() / 2) {
+            stop.request();
+        }
+    };
+    EXPECT_EQ(ConvertQuoteStream(source, "ABC.AQH", sink, hooks, 4096), FileOutcome::Stopped);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_GE(reported.back(), input.size() / 2);
+    EXPECT_LT(reported.back(), input.size());
+}
+
 // Output buffers are written on another thread; a write that fails there
 // must still stop the conversion with its own message.
 TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
@@ -231,7 +292,7 @@ TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
         ChunkedSource source(input, 1 << 20, 1);
         FullDisk sink;
         try {
-            ConvertQuoteStream(source, "ABC.AQH", sink, bufferSize);
+            ConvertQuoteStream(source, "ABC.AQH", sink, {}, bufferSize);
             ADD_FAILURE() << "no error with buffer " << bufferSize;
         } catch (const ConversionError& error) {
             EXPECT_STREQ(error.what(), "Disk full");
