@@ -1,5 +1,7 @@
 #include "about_box.h"
 
+#include <QLabel>
+
 #include "link_opener.h"
 #include "program_links.h"
 #include "ui_about_box.h"
@@ -10,6 +12,30 @@ namespace zorvane {
 namespace {
 
 constexpr QSize kOuterSize{307, 128};
+constexpr int kMargin = 8;  // the layout's room between the controls and the edge
+
+// The layout's widths hold its texts in the fonts it was drawn with; where a
+// machine lacks them, a label grows to its text, never shrinks, and stays
+// where it was placed.
+void GrowLabelsToFitText(QWidget& box) {
+    for (QLabel* label : box.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        label->resize(label->size().expandedTo(label->sizeHint()));
+    }
+}
+
+// The designed outer size, or more where grown labels would stick out of it.
+QSize OuterSizeFor(const QWidget& box) {
+    const QSize designed = kOuterSize.shrunkBy(FrameOf(box));
+    const QRect controls = box.childrenRect();
+    QSize client = designed;
+    if (controls.right() >= designed.width()) {
+        client.setWidth(controls.right() + 1 + kMargin);
+    }
+    if (controls.bottom() >= designed.height()) {
+        client.setHeight(controls.bottom() + 1 + kMargin);
+    }
+    return client.grownBy(FrameOf(box));
+}
 
 }  // namespace
 
@@ -22,8 +48,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     ui_->Label3->adjustSize();
     ui_->Label4->setText(kMailAddress);
     ui_->Label4->adjustSize();
+    GrowLabelsToFitText(*this);
     appliedFrame_ = FrameOf(*this);
-    SetOuterSize(*this, kOuterSize, Resizing::Free);
+    SetOuterSize(*this, OuterSizeFor(*this), Resizing::Free);
 
     connect(ui_->Image1, &ClickableLabel::clicked, this, &TForm2::Image1Click);
     connect(ui_->Label3, &ClickableLabel::clicked, this, &TForm2::Label3Click);
@@ -38,7 +65,7 @@ void TForm2::moveEvent(QMoveEvent* event) {
     const QMargins frame = FrameOf(*this);
     if (frame != appliedFrame_) {
         appliedFrame_ = frame;
-        SetOuterSize(*this, kOuterSize, Resizing::Free);
+        SetOuterSize(*this, OuterSizeFor(*this), Resizing::Free);
     }
     QDialog::moveEvent(event);
 }

@@ -1,5 +1,6 @@
 // The About box as the main window's menu opens it: modal, new every time
-// and gone afterwards, closed by OK or its close box, with working links.
+// and gone afterwards, closed by OK or its close box, with working links and
+// every text whole in whatever fonts the machine has.
 #include <functional>
 
 #include <QAction>
@@ -61,12 +62,26 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+        QSize firstSize;
         WithAboutBox(window, [&](TForm2& box) {
             QCOMPARE(box.windowTitle(), QString("About Zorvane"));
             QVERIFY(box.isModal());
-            QCOMPARE(zorvane::OuterSize(box), QSize(307, 128));
             QCOMPARE(AboutBoxesAlive(), 1);
-            QCOMPARE(box.findChild<QLabel*>("Label8")->text(), QString("Homepage:"));
+            const auto* heading = box.findChild<QLabel*>("Label8");
+            QCOMPARE(heading->text(), QString("Homepage:"));
+            const QString font = QFontInfo(heading->font()).family();
+            const QString expectedFont = qEnvironmentVariable("ZORVANE_EXPECTED_FONT");
+            if (!expectedFont.isEmpty()) {
+                QCOMPARE(font, expectedFont);
+            }
+            // In Arial's metrics the texts fit as designed; a wider font may
+            // widen the box, never narrow it.
+            firstSize = zorvane::OuterSize(box);
+            if (font == "Arial" || font == "Liberation Sans") {
+                QCOMPARE(firstSize, QSize(307, 128));
+            } else {
+                QVERIFY(firstSize.width() >= 307 && firstSize.height() >= 128);
+            }
             for (const QWidget* control : box.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 QVERIFY2(box.rect().contains(control->geometry()),
                          qPrintable(control->objectName() + " is cut off"));
@@ -82,7 +97,7 @@ private slots:
         QCOMPARE(AboutBoxesAlive(), 0);
 
         WithAboutBox(window, [&](TForm2& box) {
-            QCOMPARE(zorvane::OuterSize(box), QSize(307, 128));
+            QCOMPARE(zorvane::OuterSize(box), firstSize);
             QCOMPARE(AboutBoxesAlive(), 1);
             box.close();  // the close box
         });
