@@ -1,14 +1,54 @@
+#include <iostream>
+#include <optional>
+
 #include <QApplication>
 
 #include "application_title.h"
+#include "command_line.h"
 #include "main_window.h"
 
+namespace {
+
+constexpr int kUsageError = 2;
+
+// --help and --version need no display, so they are answered before Qt
+// looks for one; anything else is read once Qt has taken its own options.
+std::optional<int> AnswerWithoutWindow(const zorvane::CommandLine& line) {
+    switch (line.action) {
+        case zorvane::CommandLine::Action::ShowHelp:
+            std::cout << zorvane::UsageText();
+            return 0;
+        case zorvane::CommandLine::Action::ShowVersion:
+            std::cout << "zorvane " << ZORVANE_VERSION << '\n';
+            return 0;
+        case zorvane::CommandLine::Action::Fail:
+        case zorvane::CommandLine::Action::OpenWindow:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> status =
+            AnswerWithoutWindow(zorvane::ReadCommandLine(argc, argv))) {
+        return *status;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(zorvane::kApplicationTitle);
+    const zorvane::CommandLine line = zorvane::ReadCommandLine(argc, argv);
+    if (line.action == zorvane::CommandLine::Action::Fail) {
+        std::cerr << "zorvane: " << line.error << '\n'
+                  << "Try 'zorvane --help' for more information.\n";
+        return kUsageError;
+    }
 
     zorvane::TForm1 mainWindow;
     mainWindow.show();
+    if (line.folder) {
+        mainWindow.openFolder(*line.folder);
+    }
     // Closing the main window ends the loop with 0; the Exit button with 1.
     return QApplication::exec();
 }

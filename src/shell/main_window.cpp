@@ -1,18 +1,19 @@
 #include "main_window.h"
 
-#include <filesystem>
-
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
 
 #include "about_box.h"
 #include "delay_with_messages.h"
+#include "enabled_follower.h"
 #include "error_display.h"
+#include "folder_dialog.h"
 #include "link_opener.h"
 #include "program_links.h"
 #include "ui_main_window.h"
 #include "window_frame.h"
+#include "working_folder.h"
 
 namespace zorvane {
 
@@ -22,11 +23,6 @@ constexpr int kOuterHeight = 325;
 constexpr int kCompactOuterWidth = 320;
 constexpr int kWideOuterWidth = 695;
 constexpr int kListItemHeight = 13;
-
-// The folder the program was started in, as the bytes the system names it by.
-std::string CurrentDirectory() {
-    return std::filesystem::current_path().native();
-}
 
 QString FromFileName(const std::string& name) {
     return QFile::decodeName(QByteArray::fromStdString(name));
@@ -77,6 +73,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     connect(ui_->Image1, &ClickableLabel::clicked, this, &TForm1::Image1Click);
     connect(ui_->About1, &QAction::triggered, this, &TForm1::About1Click);
 
+    // The folder command rests with Show files: both would change the list
+    // under a running conversion.
+    auto* folder1 = new QAction(QStringLiteral("Folder\u2026"), this);
+    folder1->setObjectName(QStringLiteral("Folder1"));
+    folder1->setShortcut(QKeySequence::Open);
+    ui_->MainMenu1->addAction(folder1);
+    KeepEnabledLike(*folder1, *ui_->Button3);
+    connect(folder1, &QAction::triggered, this, &TForm1::Folder1Click);
+    setAcceptDrops(true);
+    folder_ = StartFolder();
+    showFolder();
+
     FormCreate();
     CentreOnScreen(*this);
 }
@@ -120,6 +128,46 @@ void TForm1::Image1Click() {
 
 void TForm1::About1Click() {
     ShowAboutBox(this);
+}
+
+void TForm1::Folder1Click() {
+    if (const std::optional<std::string> chosen = ChooseFolder(this, folder_)) {
+        openFolder(*chosen);
+    }
+}
+
+void TForm1::openFolder(const std::string& folder) {
+    folder_ = FolderFor(folder);
+    showFolder();
+    // The list and its count were those of the folder before.
+    setEntries({});
+    ui_->Memo1->clear();
+    ui_->Button1->setEnabled(false);
+    ReportErrors(this, [this] { CheckFolder(folder_); });
+}
+
+std::string TForm1::CurrentDirectory() const {
+    CheckFolder(folder_);
+    return folder_;
+}
+
+void TForm1::showFolder() {
+    ui_->ListBox1->setToolTip(FromFileName(folder_));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    // Like the folder command, a drop waits while Show files rests.
+    if (ui_->Button3->isEnabled() && DroppedFolder(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const std::optional<std::string> folder = DroppedFolder(*event->mimeData());
+    if (ui_->Button3->isEnabled() && folder) {
+        event->acceptProposedAction();
+        openFolder(*folder);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -32,6 +32,10 @@ public:
     // Replaces the wait after each written file; tests shorten it.
     void setPauseLength(std::chrono::milliseconds length);
 
+    // Works on `folder` from now on (a quote file stands for its folder),
+    // with an empty list; a folder that cannot be listed is reported.
+    void openFolder(const std::string& folder);
+
 public slots:
     void FormCreate();
     void Button1Click();
@@ -39,10 +43,13 @@ public slots:
     void Button3Click();
     void Image1Click();
     void About1Click();
+    void Folder1Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // ListingViews
@@ -62,7 +69,12 @@ private:
     // Ends a run at its next pause, and that pause at once.
     void stopRun();
 
+    // The folder the commands work on; throws when it cannot be listed.
+    std::string CurrentDirectory() const;
+    void showFolder();
+
     std::unique_ptr<Ui::TForm1> ui_;
+    std::string folder_;
     std::vector<QuoteEntry> entries_;
     std::optional<std::chrono::milliseconds> pauseLength_;
     QEventLoop* pauseLoop_ = nullptr;

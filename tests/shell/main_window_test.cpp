@@ -146,7 +146,7 @@ private slots:
         }
         QCOMPARE(Control<QCheckBox>(window, "CheckBox1")->text(), QString("Show results"));
         const QList<QAction*> menu = Control<QMenuBar>(window, "MainMenu1")->actions();
-        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu.size(), 2);  // About, then the Folder command
         QCOMPARE(menu.front()->text(), QString("About"));
         QVERIFY(menu.front()->menu() == nullptr);
     }

@@ -1,0 +1,35 @@
+#include "folder_dialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+namespace zorvane {
+
+namespace {
+
+std::optional<std::string> ShowFolderDialog(QWidget* parent, const std::string& current) {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(parent, QStringLiteral("Folder of quote files"),
+                                          QFile::decodeName(QByteArray::fromStdString(current)));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(chosen).toStdString();
+}
+
+FolderDialog& CurrentDialog() {
+    static FolderDialog dialog = ShowFolderDialog;
+    return dialog;
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& current) {
+    return CurrentDialog()(parent, current);
+}
+
+FolderDialog ReplaceFolderDialog(FolderDialog dialog) {
+    return std::exchange(CurrentDialog(), std::move(dialog));
+}
+
+}  // namespace zorvane

@@ -1,0 +1,412 @@
+// The folder the main window works on: the one it starts in, one named as
+// the program's argument, one dropped onto the window or chosen with the
+// Folder command, and what the user sees when a folder cannot be listed.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <QAction>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include "command_line.h"
+#include "folder_dialog.h"
+#include "main_window.h"
+#include "shell_fixtures.h"
+
+using namespace std::chrono_literals;
+using zorvane::TForm1;
+using zorvane::testing::CrLfLines;
+using zorvane::testing::ErrorRecorder;
+using zorvane::testing::QuoteFolder;
+
+namespace {
+
+const QByteArray kGoodQuotes =
+    CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500"});
+
+template <typename Widget>
+Widget* Control(const QWidget& window, const char* name) {
+    auto* control = window.findChild<Widget*>(QLatin1String(name));
+    if (control == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return control;
+}
+
+QStringList ListEntries(const QWidget& window) {
+    QStringList entries;
+    const auto* list = Control<QListWidget>(window, "ListBox1");
+    for (int row = 0; row < list->count(); ++row) {
+        entries << list->item(row)->text();
+    }
+    return entries;
+}
+
+QString ShownFolder(const QWidget& window) {
+    return Control<QListWidget>(window, "ListBox1")->toolTip();
+}
+
+void Click(const QWidget& window, const char* name) {
+    QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
+}
+
+QString NotFound(const QString& folder) {
+    return "Zorvane`s directory \"" + folder + "\" cannot be opened: File not found.";
+}
+
+// A second folder of quote files beside the one the window starts in.
+class OtherFolder {
+public:
+    OtherFolder() {
+        QVERIFY(folder_.isValid());
+        write("other.aqh", kGoodQuotes);
+    }
+    QString path() const { return folder_.path(); }
+    QByteArray bytes() const { return QFile::encodeName(folder_.path()); }
+    QString filePath(const QString& name) const { return folder_.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const {
+        QFile file(filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    void remove() { QVERIFY(folder_.remove()); }
+
+private:
+    QTemporaryDir folder_;
+};
+
+// Drops `uriList` (text/uri-list lines) onto `target`, from where it goes up
+// to the window as a real drop does; true when the window took it.
+bool Drop(QWidget& target, const QByteArray& uriList) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uriList);
+    const QPointF at = QPointF(target.rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
+}
+
+QByteArray FileUri(const QByteArray& path) {
+    return "file://" + path.toPercentEncoding("/");
+}
+
+// Answers the Folder command's dialog in place of a user.
+class FolderDialogAnswer {
+public:
+    explicit FolderDialogAnswer(std::optional<std::string> answer)
+        : previous_(zorvane::ReplaceFolderDialog(
+              [this, answer](QWidget* parent, const std::string& current) {
+                  parents.append(parent);
+                  startedAt.append(QString::fromStdString(current));
+                  return answer;
+              })) {}
+    ~FolderDialogAnswer() { zorvane::ReplaceFolderDialog(previous_); }
+    FolderDialogAnswer(const FolderDialogAnswer&) = delete;
+    FolderDialogAnswer& operator=(const FolderDialogAnswer&) = delete;
+
+    QList<QWidget*> parents;
+    QStringList startedAt;
+
+private:
+    zorvane::FolderDialog previous_;
+};
+
+}  // namespace
+
+class WorkingFolderTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> window_;
+
+    TForm1& OpenWindow(std::chrono::milliseconds pause = 0ms) {
+        window_ = std::make_unique<TForm1>();
+        window_->setPauseLength(pause);
+        window_->show();
+        if (!QTest::qWaitForWindowExposed(window_.get())) {
+            qFatal("the main window was never shown");
+        }
+        return *window_;
+    }
+
+private slots:
+    void cleanup() { window_.reset(); }
+
+    void startsOnTheFolderItWasStartedIn() {
+        QuoteFolder folder;
+        folder.write("start.aqh", kGoodQuotes);
+        TForm1& window = OpenWindow();
+        QCOMPARE(ShownFolder(window), QDir::currentPath());
+        Click(window, "Button3");
+        QCOMPARE(ListEntries(window), QStringList{"START.AQH"});
+    }
+
+    // What main() does with `zorvane FOLDER`.
+    void theFolderArgumentIsListedConvertedAndShown_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("absolute") << "%1";
+        QTest::newRow("with dot parts and a trailing slash") << "%1/./sub/../";
+        QTest::newRow("a quote file stands for its folder") << "%1/other.aqh";
+        QTest::newRow("relative to the current directory") << "relative";
+    }
+
+    void theFolderArgumentIsListedConvertedAndShown() {
+        QFETCH(QString, argument);
+        QuoteFolder start;
+        start.write("start.aqh", kGoodQuotes);
+        OtherFolder other;
+        QVERIFY(QDir(other.path()).mkdir("sub"));
+        QString expected = other.path();
+        if (argument == "relative") {
+            QVERIFY(QDir(start.path()).mkdir("relative"));
+            QVERIFY(
+                QFile::rename(other.filePath("other.aqh"), start.path() + "/relative/other.aqh"));
+            expected = QDir::currentPath() + "/relative";
+        }
+        const char* argv[] = {"zorvane", nullptr};
+        const QByteArray given = QFile::encodeName(QString(argument).replace("%1", other.path()));
+        argv[1] = given.constData();
+        const zorvane::CommandLine line = zorvane::ReadCommandLine(2, argv);
+        QCOMPARE(line.action, zorvane::CommandLine::Action::OpenWindow);
+        QVERIFY(line.folder.has_value());
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+
+        window.openFolder(*line.folder);
+        QCOMPARE(ShownFolder(window), expected);
+        Click(window, "Button3");
+        QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
+        Click(window, "Button1");
+        QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
+        QVERIFY(QFile::exists(expected + "/OTHER.txt"));
+        QVERIFY(!start.has("OTHER.txt"));
+        QCOMPARE(start.names(), QStringList{"start.aqh"});
+    }
+
+    void aNewFolderEmptiesTheListAndWaitsForShowFiles() {
+        QuoteFolder start;
+        start.write("start.aqh", kGoodQuotes);
+        OtherFolder other;
+        TForm1& window = OpenWindow();
+        Click(window, "Button3");
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
+
+        window.openFolder(other.bytes().toStdString());
+        QVERIFY(ListEntries(window).isEmpty());
+        QVERIFY(Control<QPlainTextEdit>(window, "Memo1")->toPlainText().isEmpty());
+        QVERIFY(!Control<QPushButton>(window, "Button1")->isEnabled());
+    }
+
+    void aFolderThatCannotBeListedIsReported_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<bool>("needsPermissions");
+        QTest::newRow("missing") << "missing"
+                                 << "File not found" << false;
+        QTest::newRow("a file that is no quote file") << "notes.txt"
+                                                      << "Invalid filename" << false;
+        QTest::newRow("unreadable") << "locked"
+                                    << "File access denied" << true;
+    }
+
+    void aFolderThatCannotBeListedIsReported() {
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
+        QFETCH(bool, needsPermissions);
+        if (needsPermissions && ::geteuid() == 0) {
+            QSKIP("root reads every folder");
+        }
+        QuoteFolder start;
+        start.write("notes.txt", "not quotes\r\n");
+        QVERIFY(QDir(start.path()).mkdir("locked"));
+        const QString locked = start.path() + "/locked";
+        QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner));
+        const auto unlock = qScopeGuard([&] {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+
+        const QString folder = QDir::currentPath() + '/' + name;
+        window.openFolder(QFile::encodeName(folder).toStdString());
+        const QString message =
+            "Zorvane`s directory \"" + folder + "\" cannot be opened: " + problem + '.';
+        QCOMPARE(errors.messages, QStringList{message});
+        QCOMPARE(ShownFolder(window), folder);
+
+        // Show files says the same, and the window goes on.
+        Click(window, "Button3");
+        QCOMPARE(errors.messages, (QStringList{message, message}));
+        QVERIFY(window.isVisible());
+    }
+
+    void aFolderThatVanishedIsNamedInTheError() {
+        QuoteFolder start;
+        OtherFolder other;
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+        window.openFolder(other.bytes().toStdString());
+        Click(window, "Button3");
+        QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
+
+        other.remove();
+        Click(window, "Button1");
+        Click(window, "Button3");
+        QCOMPARE(errors.messages, (QStringList{NotFound(other.path()), NotFound(other.path())}));
+    }
+
+    void theStartFolderVanishingIsReportedInTheProgramsOwnWords() {
+        ErrorRecorder errors;
+        {
+            QuoteFolder gone;
+            gone.write("start.aqh", kGoodQuotes);
+            const QString path = QDir::currentPath();
+            TForm1& window = OpenWindow();
+            QVERIFY(QDir(path).removeRecursively());
+            Click(window, "Button3");
+            QCOMPARE(errors.messages, QStringList{NotFound(path)});
+        }
+        {
+            // Gone before the program started: the system cannot name it.
+            QuoteFolder gone;
+            QVERIFY(QDir(QDir::currentPath()).removeRecursively());
+            TForm1& window = OpenWindow();
+            Click(window, "Button3");
+            QCOMPARE(errors.messages.size(), 2);
+            QCOMPARE(errors.messages.back(),
+                     QString("Zorvane`s directory cannot be opened: File not found."));
+        }
+    }
+
+    void dropsOpenAFolderOrTheFolderOfAQuoteFile_data() {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QString>("onto");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a folder onto the list") << "%1"
+                                                << "ListBox1" << true;
+        QTest::newRow("a quote file onto a view") << "%1/other.aqh"
+                                                  << "Memo1" << true;
+        QTest::newRow("quote files, the first counts") << "%1/other.aqh\r\n%2"
+                                                       << "ListBox1" << true;
+        QTest::newRow("a file that is no quote file") << "%1/notes.txt"
+                                                      << "ListBox1" << false;
+        QTest::newRow("a web address") << "http://www.melbrix.example/"
+                                       << "ListBox1" << false;
+    }
+
+    void dropsOpenAFolderOrTheFolderOfAQuoteFile() {
+        QFETCH(QString, dropped);
+        QFETCH(QString, onto);
+        QFETCH(bool, taken);
+        QuoteFolder start;
+        OtherFolder other;
+        other.write("notes.txt", "not quotes\r\n");
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+        QByteArray uriList;
+        for (const QString& item : dropped.split("\r\n")) {
+            const QString path =
+                QString(item).replace("%1", other.path()).replace("%2", start.path());
+            uriList +=
+                (path.startsWith('/') ? FileUri(QFile::encodeName(path)) : path.toUtf8()) + "\r\n";
+        }
+
+        QCOMPARE(Drop(*Control<QWidget>(window, onto.toLatin1().constData()), uriList), taken);
+        QCOMPARE(ShownFolder(window), taken ? other.path() : QDir::currentPath());
+        Click(window, "Button3");
+        if (taken) {
+            QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
+        }
+    }
+
+    void aDroppedNameThatIsNotUtf8KeepsItsBytes() {
+        QuoteFolder start;
+        // Qt cannot spell this name, so the folder is made and read by its bytes.
+        const std::filesystem::path folder =
+            QFile::encodeName(start.path()).toStdString() + "/caf\xe9";
+        std::filesystem::create_directory(folder);
+        const auto removeFolder = qScopeGuard([&] { std::filesystem::remove_all(folder); });
+        std::ofstream(folder / "abc.aqh", std::ios::binary) << kGoodQuotes.toStdString();
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+
+        QVERIFY(Drop(window, FileUri(QByteArray::fromStdString(folder.native())) + "\r\n"));
+        Click(window, "Button3");
+        Click(window, "Button1");
+        QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
+        std::ifstream written(folder / "ABC.txt", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+        QCOMPARE(QByteArray::fromStdString(bytes),
+                 CrLfLines({"ABC,D,20010315,12.50,13.00,12.10,12.80,10500"}));
+    }
+
+    void theFolderCommandAsksTheDialog() {
+        QuoteFolder start;
+        OtherFolder other;
+        TForm1& window = OpenWindow();
+        const QList<QAction*> menu = Control<QMenuBar>(window, "MainMenu1")->actions();
+        QCOMPARE(menu.size(), 2);
+        QCOMPARE(menu.at(0)->text(), QString("About"));
+        QCOMPARE(menu.at(1)->text(), QString::fromUtf8("Folder\xe2\x80\xa6"));
+        QCOMPARE(menu.at(1)->shortcut(), QKeySequence("Ctrl+O"));
+        QVERIFY(menu.at(1)->menu() == nullptr);
+
+        {
+            FolderDialogAnswer cancelled(std::nullopt);
+            QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(cancelled.parents, QList<QWidget*>{&window});
+            QCOMPARE(cancelled.startedAt, QStringList{QDir::currentPath()});
+            QCOMPARE(ShownFolder(window), QDir::currentPath());
+        }
+        FolderDialogAnswer chosen(other.bytes().toStdString());
+        menu.at(1)->trigger();
+        QCOMPARE(chosen.startedAt, QStringList{QDir::currentPath()});
+        QCOMPARE(ShownFolder(window), other.path());
+        Click(window, "Button3");
+        QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
+    }
+
+    void theFolderRestsDuringARun() {
+        QuoteFolder start;
+        start.write("a.aqh", kGoodQuotes);
+        start.write("b.aqh", kGoodQuotes);
+        OtherFolder other;
+        constexpr auto kPause = 300ms;
+        TForm1& window = OpenWindow(kPause);
+        auto* folderCommand = Control<QAction>(window, "Folder1");
+        Click(window, "Button3");
+
+        std::optional<bool> commandEnabled;
+        std::optional<bool> dropTaken;
+        QTimer::singleShot(kPause / 3, &window, [&] {
+            commandEnabled = folderCommand->isEnabled();
+            dropTaken = Drop(window, FileUri(other.bytes()) + "\r\n");
+        });
+        Click(window, "Button1");
+        QCOMPARE(commandEnabled, std::optional<bool>(false));
+        QCOMPARE(dropTaken, std::optional<bool>(false));
+        QCOMPARE(ShownFolder(window), QDir::currentPath());
+        QVERIFY(start.has("B.txt"));
+        QVERIFY(folderCommand->isEnabled());
+    }
+};
+
+QTEST_MAIN(WorkingFolderTest)
+#include "working_folder_test.moc"
