@@ -2,6 +2,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "application_title.h"
 #include "command_line.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(zorvane::kApplicationTitle);
+    // Lets the desktop match the window to its menu entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("example.melbrix.Zorvane"));
     const zorvane::CommandLine line = zorvane::ReadCommandLine(argc, argv);
     if (line.action == zorvane::CommandLine::Action::Fail) {
         std::cerr << "zorvane: " << line.error << '\n'
@@ -47,7 +50,8 @@ int main(int argc, char* argv[]) {
     zorvane::TForm1 mainWindow;
     mainWindow.show();
     if (line.folder) {
-        mainWindow.openFolder(*line.folder);
+        // From the main loop, where every other error is shown too.
+        QTimer::singleShot(0, &mainWindow, [&] { mainWindow.openFolder(*line.folder); });
     }
     // Closing the main window ends the loop with 0; the Exit button with 1.
     return QApplication::exec();

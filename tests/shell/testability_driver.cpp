@@ -7,10 +7,18 @@
 //                                the pause after the first file
 //   convert-wide                 Show files, Show results, Convert; stays open
 //   about                        opens the About box; stays open
+//   report-folder                prints the error shown at start, if any,
+//                                the folder the list names and, without an
+//                                error, what Show files lists; then closes
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +43,35 @@ void Click(const char* control) {
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+void Print(const QString& line) {
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void ReportFolder() {
+    static bool errorShown = false;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Print("error: " + box->text());
+        errorShown = true;
+        box->close();
+    }
+    // Closing the window ends the program only from the main loop, not from
+    // within the error box.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(10, ReportFolder);
+        return;
+    }
+    const auto* list = MainWindow()->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    Print("folder: " + list->toolTip());
+    if (!errorShown) {
+        Click("Button3");
+        for (int row = 0; row < list->count(); ++row) {
+            Print("entry: " + list->item(row)->text());
+        }
+    }
+    MainWindow()->close();
+}
+
 void Drive(const QByteArray& script) {
     if (script == "exit") {
         Click("Button2");
@@ -56,6 +93,9 @@ void Drive(const QByteArray& script) {
         Click("Button1");
     } else if (script == "about") {
         MainWindow()->findChild<QAction*>(QStringLiteral("About1"))->trigger();
+    } else if (script == "report-folder") {
+        // After the program's own start-up work, which waits for the loop too.
+        QTimer::singleShot(0, ReportFolder);
     } else {
         qFatal("driver: unknown script %s", script.constData());
     }
