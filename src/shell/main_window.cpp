@@ -156,7 +156,12 @@ void TForm1::showFolder() {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    // Like the folder command, a drop waits while Show files rests.
+    dragMoveEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    // Like the folder command, a drop waits while Show files rests. Asked
+    // on every move too, as a view that turns the drop down leaves it here.
     if (ui_->Button3->isEnabled() && DroppedFolder(*event->mimeData())) {
         event->acceptProposedAction();
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDropEvent>
 #include <QListWidget>
@@ -87,15 +88,21 @@ private:
     QTemporaryDir folder_;
 };
 
-// Drops `uriList` (text/uri-list lines) onto `target`, from where it goes up
-// to the window as a real drop does; true when the window took it.
-bool Drop(QWidget& target, const QByteArray& uriList) {
+// Drops `uriList` (text/uri-list lines) onto `control`, from where it goes
+// up to the window as a real drop does; true when the window took it.
+bool Drop(QWidget& control, const QByteArray& uriList) {
+    // What lies under the pointer is a view's viewport, not its frame.
+    auto* view = qobject_cast<QAbstractScrollArea*>(&control);
+    QWidget& target = view != nullptr ? *view->viewport() : control;
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), uriList);
     const QPointF at = QPointF(target.rect().center());
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &enter);
-    if (!enter.isAccepted()) {
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(enter.isAccepted());
+    QApplication::sendEvent(&target, &move);
+    if (!enter.isAccepted() || !move.isAccepted()) {
         return false;
     }
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
