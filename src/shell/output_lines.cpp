@@ -1,12 +1,17 @@
 #include "output_lines.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace zorvane {
 
@@ -20,34 +25,67 @@ constexpr size_t kScanPiece = 64 * 1024;
 // A screenful of rows lies in two or three blocks; a few more keep
 // scrolling back and forth from reading again.
 constexpr size_t kCachedBlocks = 8;
-constexpr uint64_t kCopyPiece = 16 * 1024 * 1024;
+constexpr uint64_t kCopyPiece = 256 * 1024;
+constexpr qsizetype kCopySlack = 16 + 1;  // a vector's store past the copy, its last LF
 
 uint64_t FileSize(int fd) {
     struct stat status {};
     return ::fstat(fd, &status) == 0 ? uint64_t(status.st_size) : 0;
 }
 
-// Turns every CR LF of `bytes` into LF in place; returns the new length.
-size_t CrLfToLf(char* bytes, size_t size) {
-    char* out = bytes;
-    const char* at = bytes;
-    const char* const end = bytes + size;
-    while (at < end) {
-        const char* cr = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at)));
-        if (cr == nullptr || cr + 1 == end) {
-            cr = end;
-        }
-        const bool pair = cr < end && cr[1] == '\n';
-        const size_t run = size_t(cr - at) + (cr < end && !pair ? 1 : 0);
-        std::memmove(out, at, run);
-        out += run;
-        at += run;
-        if (pair) {
+// Copies the bytes from `in` to `out` with every CR LF turned into LF, and
+// returns where the copy ends. A CR that ends the piece is held back in
+// `heldCr` when `more` bytes follow, to be decided with the next piece.
+// `out` must have 16 bytes of room past the copy.
+char* CopyWithLfEnds(const char* in, size_t size, char* out, bool& heldCr, bool more) {
+    const char* at = in;
+    const char* const end = in + size;
+    if (heldCr) {
+        heldCr = false;
+        if (at < end && *at == '\n') {
+            ++at;
             *out++ = '\n';
-            at += 2;
+        } else {
+            *out++ = '\r';
         }
     }
-    return size_t(out - bytes);
+#ifdef __SSE2__
+    // Sixteen bytes at a time: most of them hold no CR at all.
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - at > 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr));
+        if (found == 0) {
+            at += 16;
+            out += 16;
+            continue;
+        }
+        const int before = __builtin_ctz(unsigned(found));
+        if (at[before + 1] == '\n') {
+            out[before] = '\n';
+            at += before + 2;
+        } else {
+            at += before + 1;
+        }
+        out += before + 1;
+    }
+#endif
+    while (at < end) {
+        const char byte = *at++;
+        if (byte != '\r') {
+            *out++ = byte;
+        } else if (at < end) {
+            const bool pair = *at == '\n';
+            *out++ = pair ? '\n' : '\r';
+            at += pair ? 1 : 0;
+        } else if (more) {
+            heldCr = true;
+        } else {
+            *out++ = '\r';
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -177,27 +215,39 @@ void OutputLines::appendLines(uint64_t first, uint64_t last, QByteArray& text) {
     }
     const uint64_t start = span(first).start;
     const uint64_t end = std::max(start, span(last).end);
-    // Read straight into the text, then close the gaps the CRs leave.
+    // Room for all of it; what the CRs leave free is given back at the end.
     const qsizetype before = text.size();
-    text.resize(before + qsizetype(end - start) + 1);
-    char* const into = text.data() + before;
-    uint64_t got = 0;
+    text.resize(before + qsizetype(end - start) + kCopySlack);
+    char* const begin = text.data() + before;
+    // Hundreds of megabytes are touched once: large pages spare the
+    // hundred thousand faults of small ones.
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t aligned = (uintptr_t(begin) + page - 1) & ~(page - 1);
+    if (aligned < uintptr_t(begin) + (end - start)) {
+        ::madvise(reinterpret_cast<void*>(aligned), uintptr_t(begin) + (end - start) - aligned,
+                  MADV_HUGEPAGE);
+    }
+    std::vector<char> piece(kCopyPiece);
+    char* out = begin;
+    bool heldCr = false;
     for (uint64_t at = start; at < end;) {
-        const uint64_t piece = std::min(kCopyPiece, end - at);
-        const uint64_t read = readAt(into + (at - start), piece, at);
-        got += read;
-        if (read < piece) {
+        const uint64_t want = std::min(kCopyPiece, end - at);
+        const uint64_t got = readAt(piece.data(), want, at);
+        at += got;
+        out = CopyWithLfEnds(piece.data(), size_t(got), out, heldCr, got == want && at < end);
+        if (got < want) {
             break;
         }
-        at += piece;
     }
-    if (got == 0 && end > start) {
+    if (heldCr) {
+        *out++ = '\r';
+    }
+    if (out == begin && end > start) {
         text.truncate(before);  // the lines are gone from the file
         return;
     }
-    size_t length = CrLfToLf(into, size_t(got));
-    into[length++] = '\n';
-    text.truncate(before + qsizetype(length));
+    *out++ = '\n';
+    text.truncate(out - text.data());
 }
 
 bool OutputLines::fitToFile() {

@@ -148,6 +148,25 @@ private slots:
         QCOMPARE(view.selectedLines(), "zero\n" + longLine + "\ntwo\xe9\nthree\n");
     }
 
+    // A copy is read in pieces of 256 KiB; a CR LF, or a CR alone, may
+    // stand at the seam of two of them.
+    void copiesLargeSelectionsWithLfLineEnds() {
+        constexpr qsizetype kPiece = 256 * 1024;
+        QByteArray bytes = QByteArray(kPiece - 1, 'a') + "\r\n";  // CR LF across the seam
+        bytes += QByteArray(kPiece - 2, 'b') + "\r" + "c\r\n";    // CR alone at the next seam
+        for (int i = 0; bytes.size() < 3 * kPiece + 100; ++i) {
+            bytes += "ABC,D," + QByteArray(i % 40, 'x') + (i % 9 == 0 ? "\r" : "") + "\r\n";
+        }
+        QCOMPARE(bytes.at(kPiece - 1), '\r');
+        QCOMPARE(bytes.at(2 * kPiece - 1), '\r');
+        QuoteFolder folder;
+        folder.write("X.txt", bytes);
+        ResultsView view;
+        view.showFile(PathOf(folder, "X.txt"));
+        view.selectAll();
+        QCOMPARE(view.selectedLines(), QByteArray(bytes).replace("\r\n", "\n"));
+    }
+
     void asksBeforeALargeCopy_data() {
         QTest::addColumn<bool>("answer");
         QTest::newRow("yes") << true;
