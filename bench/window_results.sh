@@ -81,7 +81,7 @@ ending() { # folder exit|close
             status=0
             "$bench" "$2" 1500 > out.txt 2> err.txt || status=$?
             ended=$(date +%s.%N)
-            clicked=$(sed -n 's/^clicked_at=//p' out.txt)
+            clicked=$(sed -n 's/^clicked_at=\([0-9.]*\).*/\1/p' out.txt)
             left=$(ls -A | grep -v -x -e ABC.aqh -e ABC.txt -e out.txt -e err.txt -e time.txt | tr '\n' ' ')
             kept=no
             [ "$(stat -c %s:%Y ABC.txt)" = "$before" ] && kept=yes

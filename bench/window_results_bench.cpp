@@ -5,7 +5,7 @@
 //
 //   (no argument)  results: from the moment the last output file was
 //                  written (its modification time) until the results view
-//                  has painted its lines; the longest the event loop went
+//                  has painted its lines; the longest the window went
 //                  unanswered meanwhile; End, Page Up and a drag of the
 //                  thumb to the middle, each until repainted; then Select
 //                  all and Copy, with the memory it took.
@@ -19,11 +19,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -82,25 +85,41 @@ private:
     bool pending_ = false;
 };
 
-// The longest stretch in which the event loop did not get to a 10 ms timer:
-// how long the window went without repainting or answering.
-class LoopWatch : public QObject {
+// How long the window took at most to answer: another thread posts a call
+// to it every 10 ms, and each call notes how long it waited.
+class AnswerWatch : public QObject {
 public:
-    LoopWatch() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const double now = Now();
-            if (last_ != 0 && now - last_ > longest) {
-                longest = now - last_;
-            }
-            last_ = now;
-        });
-        timer_.start(10);
+    AnswerWatch()
+        : thread_([this] {
+              while (!done_) {
+                  const double sent = Now();
+                  QMetaObject::invokeMethod(
+                      this, [this, sent] { longest_ = std::max(longest_, Now() - sent); },
+                      Qt::QueuedConnection);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    ~AnswerWatch() override { stop(); }
+
+    // Answers what is still waiting, then stops the posting.
+    double longest() {
+        QCoreApplication::processEvents();
+        stop();
+        QCoreApplication::processEvents();
+        return longest_;
     }
-    double longest = 0;
 
 private:
-    QTimer timer_;
-    double last_ = 0;
+    void stop() {
+        done_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    std::atomic<bool> done_{false};
+    double longest_ = 0;
+    std::thread thread_;
 };
 
 // Seconds from pressing `key` on the view until it has repainted.
@@ -122,7 +141,7 @@ int main(int argc, char* argv[]) {
     zorvane::TForm1 window;
     window.setPauseLength(std::chrono::milliseconds(0));
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
+    if (!QTest::qWaitForWindowExposed(&window, 30000)) {
         std::fprintf(stderr, "the window was never shown\n");
         return 2;
     }
@@ -139,8 +158,11 @@ int main(int argc, char* argv[]) {
     auto* convert = window.findChild<QAbstractButton*>(QStringLiteral("Button1"));
 
     if (mode == "exit" || mode == "close") {
-        QTimer::singleShot(actAfterMs, &window, [&] {
-            std::printf("clicked_at=%.6f\n", Now());
+        // A user's click waits in the queue until the window gets to it;
+        // it counts from when it was made, not from when it was handled.
+        const double clickedAt = Now() + actAfterMs / 1000.0;
+        QTimer::singleShot(actAfterMs, &window, [&, clickedAt] {
+            std::printf("clicked_at=%.6f handled_at=%.6f\n", clickedAt, Now());
             std::fflush(stdout);
             if (mode == "exit") {
                 window.findChild<QAbstractButton*>(QStringLiteral("Button2"))->click();
@@ -156,14 +178,14 @@ int main(int argc, char* argv[]) {
     // A window that converts inside the click returns from it only at the
     // end; one that converts beside the loop returns at once. Clicking from
     // the loop lets both be watched the same way.
-    LoopWatch loop;
+    AnswerWatch answers;
     QElapsedTimer run;
     run.start();
     QTimer::singleShot(0, convert, &QAbstractButton::click);
     const bool shown =
         QTest::qWaitFor([&] { return painted.shownAt != 0 && !status->text().isEmpty(); }, 600000);
     const double runSeconds = double(run.nsecsElapsed()) / 1e9;
-    const double longestUnanswered = loop.longest;
+    const double longestUnanswered = answers.longest();
 
     struct stat written {};
     if (!shown || ::stat(output.c_str(), &written) != 0) {
