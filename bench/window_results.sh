@@ -15,8 +15,9 @@
 # close end the process within 0.2 s with status 1 and 0.
 #
 # Builds first; WORKDIR defaults to a fresh temporary directory (about 5 GB
-# is written there). RUNS (default 3) sets the runs per file; BENCH names
-# another build of zorvane-results-bench, to measure an earlier version.
+# is written there). RUNS (default 3) sets the runs per file; PARTS="results"
+# or "endings" runs one part only; BENCH names another build of
+# zorvane-results-bench, to measure an earlier version.
 set -eu
 cd "$(dirname "$0")/.."
 tools/setup bench >/dev/null
@@ -77,6 +78,9 @@ ending() { # folder exit|close
         cd "$1"
         for run in $(seq "$runs"); do
             printf 'from an earlier run\r\n' > ABC.txt
+            # Gigabytes written by the runs before are still going to disk;
+            # the program's own end is what is timed.
+            sync
             before=$(stat -c %s:%Y ABC.txt)
             status=0
             "$bench" "$2" 1500 > out.txt 2> err.txt || status=$?
@@ -91,16 +95,20 @@ ending() { # folder exit|close
     )
 }
 
-{
-    results lines5m results
-    results lines60m results-nocopy
-} > runs.txt
-{
-    ending lines60m exit
-    ending lines60m close
-} > endings.txt
-cat endings.txt
+parts=${PARTS:-results endings}
+: > runs.txt
+: > endings.txt
+case " $parts " in *" results "*)
+    results lines5m results >> runs.txt
+    results lines60m results-nocopy >> runs.txt
+esac
+case " $parts " in *" endings "*)
+    ending lines60m exit >> endings.txt
+    ending lines60m close >> endings.txt
+    cat endings.txt
+esac
 
+verdict=0
 awk -v limit_small=0.3 -v limit_large=2 '
     /^output=/ {
         delete v
@@ -118,11 +126,14 @@ awk -v limit_small=0.3 -v limit_large=2 '
         }
         printf "\n"
     }
-    END { if (missed != "") { print "TARGET MISSED:" missed; exit 1 } }' runs.txt
+    END { if (missed != "") { print "TARGET MISSED:" missed; exit 1 } }' runs.txt || verdict=1
 awk '
     { for (i = 2; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
     $1 == "exit" && (v["status"] != 1) { missed = missed " exit-status" }
     $1 == "close" && (v["status"] != 0) { missed = missed " close-status" }
     v["ended_after_click_s"] > 0.2 { missed = missed " " $1 "-time" }
     v["old_output_kept"] != "yes" || v["left_behind"] != "[]" { missed = missed " " $1 "-files" }
-    END { if (missed != "") { print "TARGET MISSED:" missed; exit 1 } print "targets met" }' endings.txt
+    END { if (missed != "") { print "TARGET MISSED:" missed; exit 1 } }' endings.txt || verdict=1
+[ "$verdict" = 0 ] && echo "targets met"
+exit "$verdict"
+
