@@ -1,11 +1,11 @@
 #include "main_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFile>
 
 #include "about_box.h"
-#include "delay_with_messages.h"
 #include "enabled_follower.h"
 #include "error_display.h"
 #include "folder_dialog.h"
@@ -36,27 +36,6 @@ void SetLabelText(QLabel& label, const QString& text) {
     label.setText(text);
     label.adjustSize();
 }
-
-// Show files and Convert would change the list under a running conversion,
-// so they rest while it runs; every other command stays at hand.
-class CommandsDuringRun {
-public:
-    CommandsDuringRun(QWidget& showFiles, QWidget& convert)
-        : showFiles_(showFiles), convert_(convert) {
-        showFiles_.setEnabled(false);
-        convert_.setEnabled(false);
-    }
-    ~CommandsDuringRun() {
-        showFiles_.setEnabled(true);
-        convert_.setEnabled(true);
-    }
-    CommandsDuringRun(const CommandsDuringRun&) = delete;
-    CommandsDuringRun& operator=(const CommandsDuringRun&) = delete;
-
-private:
-    QWidget& showFiles_;
-    QWidget& convert_;
-};
 
 }  // namespace
 
@@ -95,6 +74,10 @@ void TForm1::setPauseLength(std::chrono::milliseconds length) {
     pauseLength_ = length;
 }
 
+void TForm1::setConversionPace(int millisecondsPerBuffer) {
+    worker_.setPace(std::chrono::milliseconds(millisecondsPerBuffer));
+}
+
 void TForm1::FormCreate() {
     const bool wide = ui_->CheckBox1->isChecked();
     appliedFrame_ = FrameOf(*this);
@@ -106,15 +89,17 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
-    const CommandsDuringRun resting(*ui_->Button3, *ui_->Button1);
-    stopRequested_ = false;
-    ReportErrors(this, [this] { RunConversion(CurrentDirectory(), entries_, *this); });
+    ReportErrors(this, [this] {
+        worker_.start(CurrentDirectory(), entries_, pauseLength_.value_or(kPauseAfterEachFile),
+                      [this](const std::optional<std::string>& error) { endRun(error); });
+        setListCommandsEnabled(false);
+    });
 }
 
 void TForm1::Button2Click() {
-    // No later file is started: the run ends at its pause, and the process
-    // as soon as control is back in the main loop.
-    stopRun();
+    // The file being converted is abandoned; the worker is waited for when
+    // the window goes, as soon as control is back in the main loop.
+    worker_.stop();
     QCoreApplication::exit(1);
 }
 
@@ -176,7 +161,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    stopRun();
+    worker_.stop();
     QMainWindow::closeEvent(event);
 }
 
@@ -188,11 +173,19 @@ void TForm1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
 }
 
-void TForm1::stopRun() {
-    stopRequested_ = true;
-    if (pauseLoop_ != nullptr) {
-        pauseLoop_->quit();
+void TForm1::endRun(const std::optional<std::string>& error) {
+    // A file the run did not finish leaves no percentage behind.
+    SetLabelText(*ui_->Label2, doneProgress_);
+    if (error) {
+        ShowError(this, *error);
     }
+    setListCommandsEnabled(true);
+    emit runFinished();
+}
+
+void TForm1::setListCommandsEnabled(bool enabled) {
+    ui_->Button3->setEnabled(enabled);
+    ui_->Button1->setEnabled(enabled);
 }
 
 void TForm1::setEntries(const std::vector<QuoteEntry>& entries) {
@@ -220,6 +213,7 @@ void TForm1::clearForRun() {
 }
 
 void TForm1::appendErrorFile(const std::string& entryName) {
+    SetLabelText(*ui_->Label2, doneProgress_);
     ui_->Memo3->appendPlainText(FromFileName(entryName));
 }
 
@@ -227,8 +221,8 @@ void TForm1::setStatus(const std::string& text) {
     SetLabelText(*ui_->Label1, FromFileContent(text));
 }
 
-void TForm1::showResults(const std::string& outputPath, const OutputLineIndex&) {
-    ui_->Memo2->showFile(outputPath);
+void TForm1::showResults(const std::string& outputPath, const OutputLineIndex& index) {
+    ui_->Memo2->showFile(outputPath, index);
 }
 
 void TForm1::appendOutputFile(const std::string& outputName) {
@@ -236,18 +230,20 @@ void TForm1::appendOutputFile(const std::string& outputName) {
 }
 
 void TForm1::setProgress(const std::string& text) {
-    SetLabelText(*ui_->Label2, FromFileContent(text));
+    doneProgress_ = FromFileContent(text);
+    SetLabelText(*ui_->Label2, doneProgress_);
 }
 
-bool TForm1::pause(std::chrono::milliseconds duration) {
-    if (stopRequested_) {
-        return false;
-    }
-    QEventLoop loop;
-    pauseLoop_ = &loop;
-    DelayWithMessages(pauseLength_.value_or(duration), loop);
-    pauseLoop_ = nullptr;
-    return !stopRequested_;
+void TForm1::fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) {
+    const uint64_t percent =
+        fileSize == 0 ? 100 : std::min<uint64_t>(bytesRead * 100 / fileSize, 100);
+    SetLabelText(*ui_->Label2, QStringLiteral("%1/%2  %3%").arg(number).arg(count).arg(percent));
+}
+
+bool TForm1::pause(std::chrono::milliseconds) {
+    // The run waits on its own thread (ConversionWorker); the window has
+    // nothing to wait for and goes on answering commands.
+    return true;
 }
 
 }  // namespace zorvane

@@ -12,9 +12,8 @@
 #include <QMargins>
 
 #include "conversion_run.h"
+#include "conversion_worker.h"
 #include "quote_listing.h"
-
-class QEventLoop;
 
 namespace Ui {
 class TForm1;
@@ -31,6 +30,14 @@ public:
 
     // Replaces the wait after each written file; tests shorten it.
     void setPauseLength(std::chrono::milliseconds length);
+    // Slows each conversion down by this much per input buffer, so that a
+    // test, also one that drives the real program, can act while a file
+    // converts.
+    Q_INVOKABLE void setConversionPace(int millisecondsPerBuffer);
+
+signals:
+    // A run has ended, however: its last report is shown, any error too.
+    void runFinished();
 
     // Works on `folder` from now on (a quote file stands for its folder),
     // with an empty list; a folder that cannot be listed is reported.
@@ -65,10 +72,13 @@ private:
     void showResults(const std::string& outputPath, const OutputLineIndex& index) override;
     void appendOutputFile(const std::string& outputName) override;
     void setProgress(const std::string& text) override;
+    void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override;
     bool pause(std::chrono::milliseconds duration) override;
 
-    // Ends a run at its next pause, and that pause at once.
-    void stopRun();
+    void endRun(const std::optional<std::string>& error);
+    // Show files and Convert would change the list under a running
+    // conversion, so they rest while it runs; every other command stays.
+    void setListCommandsEnabled(bool enabled);
 
     // The folder the commands work on; throws when it cannot be listed.
     std::string CurrentDirectory() const;
@@ -78,9 +88,10 @@ private:
     std::string folder_;
     std::vector<QuoteEntry> entries_;
     std::optional<std::chrono::milliseconds> pauseLength_;
-    QEventLoop* pauseLoop_ = nullptr;
-    bool stopRequested_ = false;
     QMargins appliedFrame_;
+    QString doneProgress_;  // Label2 between files, for when a file is not done
+    // Last, so that it is stopped and its thread ended before the views go.
+    ConversionWorker worker_{*this, *this};
 };
 
 }  // namespace zorvane

@@ -1,84 +1,380 @@
 #include "results_view.h"
 
 #include <algorithm>
-#include <vector>
+#include <climits>
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
 
 namespace zorvane {
 
-ResultsView::ResultsView(QWidget* parent) : QListView(parent), lines_(this) {
-    setModel(&lines_);
-    // Every row is one text line of the same height; without this the view
-    // would measure each of millions of rows before showing the first.
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTextElideMode(Qt::ElideNone);
+namespace {
+
+constexpr int kTextMargin = 3;
+
+bool AskAboutLargeCopy(QWidget* parent, uint64_t bytes) {
+    const QString size = QLocale().formattedDataSize(qint64(bytes));
+    return QMessageBox::question(parent, QGuiApplication::applicationDisplayName(),
+                                 ResultsView::tr("Copy %1 of lines to the clipboard?").arg(size)) ==
+           QMessageBox::Yes;
+}
+
+LargeCopyQuestion& CurrentLargeCopyQuestion() {
+    static LargeCopyQuestion question = AskAboutLargeCopy;
+    return question;
+}
+
+}  // namespace
+
+LargeCopyQuestion ReplaceLargeCopyQuestion(LargeCopyQuestion question) {
+    return std::exchange(CurrentLargeCopyQuestion(), std::move(question));
+}
+
+ResultsView::ResultsView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+    updateScrollRange();
+}
+
+void ResultsView::showFile(const std::string& path, const OutputLineIndex& index) {
+    lines_.open(path, index);
+    reset();
 }
 
 void ResultsView::showFile(const std::string& path) {
-    lines_.load(path);
+    lines_.open(path);
+    reset();
 }
 
 void ResultsView::clear() {
-    lines_.clear();
+    lines_.close();
+    reset();
 }
 
 int ResultsView::lineCount() const {
-    return lines_.rowCount();
+    return int(std::min<uint64_t>(lines_.lineCount(), INT_MAX));
 }
 
 QByteArray ResultsView::line(int row) const {
-    return lines_.lineBytes(row);
+    if (row < 0) {
+        return {};
+    }
+    QByteArray bytes = lines_.line(uint64_t(row));
+    fitToFileLater();
+    return bytes;
+}
+
+QString ResultsView::shownText(int row) const {
+    if (row < 0) {
+        return {};
+    }
+    // The file's bytes are Latin-1 text to the eye; any byte shows as one character.
+    const QByteArray bytes = lines_.line(uint64_t(row), kShownBytesPerLine);
+    fitToFileLater();
+    return QString::fromLatin1(bytes);
 }
 
 QByteArray ResultsView::selectedLines() const {
-    std::vector<int> rows;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            rows.push_back(row);
-        }
-    }
-    std::sort(rows.begin(), rows.end());
     QByteArray text;
-    for (const int row : rows) {
-        text += lines_.lineBytes(row);
-        text += '\n';
+    for (const auto& [first, last] : selection_) {
+        lines_.appendLines(uint64_t(first), uint64_t(last), text);
     }
+    fitToFileLater();
     return text;
 }
 
+bool ResultsView::isSelected(int row) const {
+    const auto after =
+        std::upper_bound(selection_.begin(), selection_.end(), row,
+                         [](int r, const RowRange& range) { return r < range.first; });
+    return after != selection_.begin() && std::prev(after)->second >= row;
+}
+
+QRect ResultsView::rowRect(int row) const {
+    return {0, (row - topRow()) * rowHeight(), viewport()->width(), rowHeight()};
+}
+
+int ResultsView::topRow() const {
+    return verticalScrollBar()->value();
+}
+
 void ResultsView::copySelection() {
-    const QByteArray text = selectedLines();
-    if (!text.isEmpty()) {
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+    if (selection_.empty()) {
+        return;
+    }
+    uint64_t bytes = 0;
+    for (const auto& [first, last] : selection_) {
+        bytes += lines_.spanBytes(uint64_t(first), uint64_t(last));
+    }
+    if (bytes > largeCopyBytes_ && !CurrentLargeCopyQuestion()(this, bytes)) {
+        return;
+    }
+    // The bytes go over as they are: no text object per line, no wide copy.
+    auto* copied = new QMimeData;
+    copied->setData(QStringLiteral("text/plain"), selectedLines());
+    QGuiApplication::clipboard()->setMimeData(copied);
+}
+
+void ResultsView::selectAll() {
+    if (lineCount() > 0) {
+        selectOnly(0, lineCount() - 1);
     }
 }
 
+void ResultsView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const int rows = lineCount();
+    const int top = topRow();
+    const int end = std::min(rows, top + rowsInSight() + 1);
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    for (int row = top; row < end; ++row) {
+        const QRect rect = rowRect(row);
+        const bool selected = isSelected(row);
+        if (selected) {
+            painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
+        }
+        painter.setPen(
+            palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(rect.adjusted(kTextMargin, 0, -kTextMargin, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(row));
+        if (row == current_ && hasFocus()) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = rect;
+            option.backgroundColor =
+                palette().color(group, selected ? QPalette::Highlight : QPalette::Base);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+    }
+}
+
+void ResultsView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
 void ResultsView::keyPressEvent(QKeyEvent* event) {
-    // The stock view copies the current row only, and cut to the shown width.
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
-        event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    const int rows = lineCount();
+    const int page = std::max(1, rowsInSight() - 1);
+    int target = -1;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            target = current_ - 1;
+            break;
+        case Qt::Key_Down:
+            target = current_ + 1;
+            break;
+        case Qt::Key_PageUp:
+            target = current_ - page;
+            break;
+        case Qt::Key_PageDown:
+            target = current_ + page;
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = rows - 1;
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+    }
+    if (rows > 0) {
+        moveCurrentTo(std::clamp(target, 0, rows - 1), event->modifiers());
+    }
+}
+
+void ResultsView::mousePressEvent(QMouseEvent* event) {
+    const int row = rowAt(event->position().toPoint().y());
+    if (row < 0) {
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->button() == Qt::RightButton) {
+        if (!isSelected(row)) {
+            moveCurrentTo(row, Qt::NoModifier);
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        toggle(row);
+        current_ = anchor_ = row;
+        viewport()->update();
+    } else {
+        moveCurrentTo(row, modifiers & Qt::ShiftModifier);
+    }
+}
+
+void ResultsView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || lineCount() == 0 || anchor_ < 0) {
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    const int row = std::clamp(topRow() + y / rowHeight() - (y < 0 ? 1 : 0), 0, lineCount() - 1);
+    moveCurrentTo(row, Qt::ShiftModifier);
+}
+
+void ResultsView::mouseReleaseEvent(QMouseEvent* event) {
+    // The press chose the rows; the release has nothing left to do.
+    event->accept();
 }
 
 void ResultsView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* copy = menu.addAction(tr("&Copy"), this, &ResultsView::copySelection);
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(selectionModel()->hasSelection());
+    copy->setEnabled(!selection_.empty());
     QAction* selectAllLines = menu.addAction(tr("Select &All"), this, &ResultsView::selectAll);
     selectAllLines->setShortcut(QKeySequence::SelectAll);
     selectAllLines->setEnabled(lineCount() > 0);
     menu.exec(event->globalPos());
+}
+
+void ResultsView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateScrollRange();
+    }
+}
+
+int ResultsView::rowHeight() const {
+    return fontMetrics().height() + 2;
+}
+
+int ResultsView::rowsInSight() const {
+    return std::max(1, viewport()->height() / rowHeight());
+}
+
+int ResultsView::rowAt(int y) const {
+    if (y < 0) {
+        return -1;
+    }
+    const int row = topRow() + y / rowHeight();
+    return row < lineCount() ? row : -1;
+}
+
+void ResultsView::reset() {
+    selection_.clear();
+    current_ = anchor_ = -1;
+    verticalScrollBar()->setValue(0);
+    updateScrollRange();
+    viewport()->update();
+}
+
+void ResultsView::updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, lineCount() - rowsInSight()));
+    bar->setPageStep(rowsInSight());
+}
+
+void ResultsView::moveCurrentTo(int row, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & Qt::ShiftModifier) && anchor_ >= 0) {
+        selectOnly(anchor_, row);
+    } else {
+        selectOnly(row, row);
+        anchor_ = row;
+    }
+    current_ = row;
+    ensureVisible(row);
+}
+
+void ResultsView::selectOnly(int first, int last) {
+    selection_ = {{std::min(first, last), std::max(first, last)}};
+    viewport()->update();
+}
+
+void ResultsView::toggle(int row) {
+    if (!isSelected(row)) {
+        selection_.push_back({row, row});
+        std::sort(selection_.begin(), selection_.end());
+        std::vector<RowRange> merged;
+        for (const RowRange& range : selection_) {
+            if (!merged.empty() && merged.back().second + 1 >= range.first) {
+                merged.back().second = std::max(merged.back().second, range.second);
+            } else {
+                merged.push_back(range);
+            }
+        }
+        selection_ = std::move(merged);
+        return;
+    }
+    std::vector<RowRange> rest;
+    for (const RowRange& range : selection_) {
+        if (row < range.first || row > range.second) {
+            rest.push_back(range);
+            continue;
+        }
+        if (range.first < row) {
+            rest.push_back({range.first, row - 1});
+        }
+        if (row < range.second) {
+            rest.push_back({row + 1, range.second});
+        }
+    }
+    selection_ = std::move(rest);
+}
+
+void ResultsView::ensureVisible(int row) {
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value()) {
+        bar->setValue(row);
+    } else if (row >= bar->value() + rowsInSight()) {
+        bar->setValue(row - rowsInSight() + 1);
+    }
+}
+
+void ResultsView::fitToFileLater() const {
+    if (!lines_.cutShort() || fitPending_) {
+        return;
+    }
+    fitPending_ = true;
+    // Rows cannot go while they are being painted or read; once that is
+    // over, the rows the file no longer holds are dropped.
+    auto* self = const_cast<ResultsView*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->fitPending_ = false;
+            if (!self->lines_.fitToFile()) {
+                return;
+            }
+            const int rows = self->lineCount();
+            std::vector<RowRange> kept;
+            for (RowRange range : self->selection_) {
+                if (range.first < rows) {
+                    kept.push_back({range.first, std::min(range.second, rows - 1)});
+                }
+            }
+            self->selection_ = std::move(kept);
+            self->current_ = std::min(self->current_, rows - 1);
+            self->anchor_ = std::min(self->anchor_, rows - 1);
+            self->updateScrollRange();
+            self->viewport()->update();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace zorvane

@@ -1,40 +1,96 @@
 // The results view: the converted lines of the run's last file, read from
-// the output file just written. Lines can be selected and copied.
+// the output file just written. A list of one-line rows that draws only the
+// rows in sight and keeps its selection as ranges of rows, so a file of
+// tens of millions of lines shows at once and costs no memory per line.
+// Lines can be selected and copied.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include <QListView>
+#include <QAbstractScrollArea>
 
-#include "output_lines_model.h"
+#include "conversion_control.h"
+#include "output_lines.h"
 
 namespace zorvane {
 
-class ResultsView : public QListView {
+// Asked before a copy that would put `bytes` on the clipboard; true to go
+// on. The program asks the user; tests answer themselves.
+using LargeCopyQuestion = std::function<bool(QWidget* parent, uint64_t bytes)>;
+LargeCopyQuestion ReplaceLargeCopyQuestion(LargeCopyQuestion question);
+
+class ResultsView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
+    // A row shows at most this many bytes of its line: the view is a few
+    // dozen characters wide, and laying out a line of megabytes (a file
+    // whose lines end in LF alone is one line) would stall the window.
+    static constexpr qsizetype kShownBytesPerLine = 1024;
+    // Copies larger than this are asked about first.
+    static constexpr uint64_t kLargeCopyBytes = 256ull * 1024 * 1024;
+
     explicit ResultsView(QWidget* parent = nullptr);
 
-    // Throws ConversionError when the file cannot be read; the view is
-    // empty then.
+    // Shows the lines of the file at `path`, starting where `index` says.
+    // A file that cannot be read leaves the view empty: what is shown is
+    // the view's own matter and never fails a command.
+    void showFile(const std::string& path, const OutputLineIndex& index);
+    // The same for a file that comes without an index.
     void showFile(const std::string& path);
     void clear();
 
     int lineCount() const;
+    // The whole line, bytes unchanged, as a copy of its own.
     QByteArray line(int row) const;
+    QString shownText(int row) const;
     // The selected lines in file order, each followed by a line end.
     QByteArray selectedLines() const;
+    bool isSelected(int row) const;
+    // Where the row is drawn, in the viewport's coordinates.
+    QRect rowRect(int row) const;
+    int topRow() const;
+
+    void setLargeCopyBytes(uint64_t bytes) { largeCopyBytes_ = bytes; }
 
 public slots:
     void copySelection();
+    void selectAll();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    OutputLinesModel lines_;
+    using RowRange = std::pair<int, int>;  // first and last row
+
+    int rowHeight() const;
+    int rowsInSight() const;
+    int rowAt(int y) const;
+    void reset();
+    void updateScrollRange();
+    void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
+    void selectOnly(int first, int last);
+    void toggle(int row);
+    void ensureVisible(int row);
+    void fitToFileLater() const;
+
+    mutable OutputLines lines_;
+    std::vector<RowRange> selection_;  // sorted, apart
+    int current_ = -1;
+    int anchor_ = -1;
+    uint64_t largeCopyBytes_ = kLargeCopyBytes;
+    mutable bool fitPending_ = false;
 };
 
 }  // namespace zorvane

@@ -15,7 +15,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "main_window.h"
@@ -34,6 +36,16 @@ using FolderChange = std::function<void(const QuoteFolder&)>;
 Q_DECLARE_METATYPE(FolderChange)
 
 namespace {
+
+// A file long enough to take many input buffers, so that a slowed
+// conversion lasts a while.
+QByteArray ManyQuotes(int lines) {
+    QByteArray bytes = "Date,Open,High,Low,Close,Volume\r\n";
+    for (int i = 0; i < lines; ++i) {
+        bytes += "2001-03-15,12.50,13.00,12.10,12.80,10500\r\n";
+    }
+    return bytes;
+}
 
 const QByteArray kGoodQuotes =
     CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500",
@@ -77,6 +89,16 @@ QString LabelText(const QWidget& window, const char* name) {
 
 void Click(const QWidget& window, const char* name) {
     QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
+}
+
+// Clicks Convert and waits until the run, which converts beside the event
+// loop, has ended.
+void Convert(TForm1& window, std::chrono::milliseconds within = 20s) {
+    QSignalSpy finished(&window, &TForm1::runFinished);
+    Click(window, "Button1");
+    if (finished.isEmpty() && !finished.wait(int(within.count()))) {
+        qFatal("the run did not end");
+    }
 }
 
 std::chrono::milliseconds CpuTime() {
@@ -172,7 +194,7 @@ private slots:
         folder.write("abc.aqh", kGoodQuotes);
         TForm1& window = OpenWindow();
         Click(window, "Button3");
-        Click(window, "Button1");  // converted while the views are hidden
+        Convert(window);  // converted while the views are hidden
 
         Click(window, "CheckBox1");
         QCOMPARE(zorvane::OuterSize(window), QSize(695, 325));
@@ -206,7 +228,7 @@ private slots:
         QCOMPARE(MemoLines(window, "Memo1"), QStringList{"4 \".aqh\" files"});
         QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
 
-        Click(window, "Button1");
+        Convert(window);
         QVERIFY(errors.messages.isEmpty());
         QVERIFY(MemoLines(window, "Memo1").isEmpty());
         QCOMPARE(MemoLines(window, "Memo3"), QStringList{"GHI.AQH"});
@@ -223,7 +245,7 @@ private slots:
         QVERIFY(Control<QPushButton>(window, "Button3")->isEnabled());
 
         // A second run writes the files again and adds their names once more.
-        Click(window, "Button1");
+        Convert(window);
         QCOMPARE(MemoLines(window, "Memo4").size(), 6);
         QCOMPARE(MemoLines(window, "Memo3"), QStringList{"GHI.AQH"});
     }
@@ -238,7 +260,7 @@ private slots:
 
         Click(window, "Button3");
         QCOMPARE(ListEntries(window), QStringList{QString::fromUtf8("\xc3\xa9T\xc3\xa9.AQH")});
-        Click(window, "Button1");
+        Convert(window);
         QVERIFY(errors.messages.isEmpty());
         QCOMPARE(MemoLines(window, "Memo4"),
                  QStringList{QString::fromUtf8("\xc3\xa9T\xc3\xa9.txt")});
@@ -291,7 +313,7 @@ private slots:
         Click(window, "Button3");
         change(folder);
 
-        Click(window, "Button1");
+        Convert(window);
         QCOMPARE(errors.messages, QStringList{message});
         QVERIFY(folder.has("A.txt"));
         QVERIFY(!folder.has("C.txt"));
@@ -330,7 +352,7 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         const auto cpuBefore = CpuTime();
-        Click(window, "Button1");
+        Convert(window);
         const auto cpuSpent = CpuTime() - cpuBefore;
 
         QVERIFY(during.seen);
@@ -360,11 +382,69 @@ private slots:
 
         QElapsedTimer elapsed;
         elapsed.start();
-        Click(window, "Button1");
+        Convert(window);
         QVERIFY(elapsed.elapsed() < kPause.count());
         QVERIFY(folder.has("A.txt"));
         QVERIFY(!folder.has("B.txt"));
         QCOMPARE(folder.names(), (QStringList{"A.txt", "a.aqh", "b.aqh", "c.aqh"}));
+    }
+
+    void progressShowsHowFarALongFileIs() {
+        QuoteFolder folder;
+        folder.write("a.aqh", ManyQuotes(75000));  // about 3 MB: a dozen buffers
+        folder.write("b.aqh", kGoodQuotes);
+        TForm1& window = OpenWindow();
+        window.setConversionPace(100);
+        Click(window, "Button3");
+
+        QStringList seen;
+        const auto look = [&] {
+            const QString text = LabelText(window, "Label2");
+            if (seen.isEmpty() || seen.back() != text) {
+                seen << text;
+            }
+        };
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &window, look);
+        watch.start(10);
+        Convert(window);
+        watch.stop();
+        look();
+
+        // Nothing at first, then percentages that only grow, then done.
+        const QRegularExpression percentage("^1/2  (\\d+)%$");
+        int last = 0;
+        int percentages = 0;
+        for (const QString& text : seen) {
+            const QRegularExpressionMatch match = percentage.match(text);
+            if (match.hasMatch()) {
+                const int percent = match.captured(1).toInt();
+                QVERIFY2(percent >= last && percent <= 100, qPrintable(seen.join(" | ")));
+                last = percent;
+                ++percentages;
+            } else {
+                QVERIFY2(text.isEmpty() || text.endsWith("  done"), qPrintable(text));
+            }
+        }
+        QVERIFY2(percentages >= 2, qPrintable(seen.join(" | ")));
+        QVERIFY2(seen.front().isEmpty(), qPrintable(seen.join(" | ")));
+        QCOMPARE(seen.back(), QString("2/2  done"));
+        QVERIFY(seen.contains("1/2  done"));
+    }
+
+    void closingWhileAFileConvertsAbandonsIt() {
+        QuoteFolder folder;
+        folder.write("a.aqh", ManyQuotes(75000));
+        folder.write("A.txt", "old\r\n");
+        TForm1& window = OpenWindow();
+        window.setConversionPace(200);
+        Click(window, "Button3");
+        QTimer::singleShot(300ms, &window, [&] { window.close(); });
+
+        Convert(window);
+        QCOMPARE(folder.read("A.txt"), QByteArray("old\r\n"));
+        QCOMPARE(folder.names(), (QStringList{"A.txt", "a.aqh"}));
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
     }
 
     void logoOpensTheHomepage() {

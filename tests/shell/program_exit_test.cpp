@@ -8,6 +8,10 @@
 using zorvane::testing::CrLfLines;
 using zorvane::testing::QuoteFolder;
 
+namespace {
+const QByteArray kOldOutput = "from an earlier run\r\n";
+}  // namespace
+
 class ProgramExitTest : public QObject {
     Q_OBJECT
 
@@ -16,24 +20,36 @@ private slots:
         QTest::addColumn<QString>("drive");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("filesAfter");
-        const QStringList untouched = {"a.aqh", "b.aqh"};
+        QTest::addColumn<QByteArray>("firstOutputAfter");
+        const QStringList untouched = {"A.txt", "a.aqh", "b.aqh"};
+        const QByteArray converted = CrLfLines({"A,D,20010315,1,2,3,4,5"});
         // The pause after the first file is when the user acts.
-        const QStringList firstOnly = {"A.txt", "a.aqh", "b.aqh"};
-        QTest::newRow("Exit") << "exit" << 1 << untouched;
-        QTest::newRow("close") << "close" << 0 << untouched;
-        QTest::newRow("Exit during a run") << "exit-during-run" << 1 << firstOnly;
-        QTest::newRow("close during a run") << "close-during-run" << 0 << firstOnly;
+        QTest::newRow("Exit") << "exit" << 1 << untouched << kOldOutput;
+        QTest::newRow("close") << "close" << 0 << untouched << kOldOutput;
+        QTest::newRow("Exit during a run") << "exit-during-run" << 1 << untouched << converted;
+        QTest::newRow("close during a run") << "close-during-run" << 0 << untouched << converted;
+        // While the first file converts: it is abandoned, with nothing left
+        // of it but its old output.
+        QTest::newRow("Exit during a file") << "exit-during-file" << 1 << untouched << kOldOutput;
+        QTest::newRow("close during a file") << "close-during-file" << 0 << untouched << kOldOutput;
     }
 
     void exitCodes() {
         QFETCH(QString, drive);
         QFETCH(int, exitCode);
         QFETCH(QStringList, filesAfter);
+        QFETCH(QByteArray, firstOutputAfter);
         QuoteFolder folder;
-        const QByteArray quotes =
-            CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,1,2,3,4,5"});
-        folder.write("a.aqh", quotes);
+        QByteArray quotes = CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,1,2,3,4,5"});
         folder.write("b.aqh", quotes);
+        if (drive.endsWith("-file")) {
+            // Some dozen input buffers, each followed by a long wait.
+            for (int i = 0; i < 100000; ++i) {
+                quotes += "2001-03-16,1,2,3,4,5\r\n";
+            }
+        }
+        folder.write("a.aqh", quotes);
+        folder.write("A.txt", kOldOutput);
 
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -55,6 +71,7 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), exitCode);
         QCOMPARE(folder.names(), filesAfter);
+        QCOMPARE(folder.read("A.txt"), firstOutputAfter);
     }
 };
 

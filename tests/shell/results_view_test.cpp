@@ -1,10 +1,11 @@
 // The results view over an output file: how its bytes split into lines,
-// what a row shows, what is copied, and a file that cannot be read.
+// what a row shows, what is copied, and files that cannot be read or are
+// cut short.
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QtTest>
 
-#include "conversion_error.h"
 #include "results_view.h"
 #include "shell_fixtures.h"
 
@@ -81,47 +82,185 @@ private slots:
         folder.write("X.txt", "caf\xe9\r\n" + longLine + "\r\n");
         ResultsView view;
         view.showFile(PathOf(folder, "X.txt"));
-        const QAbstractItemModel& model = *view.model();
-        QCOMPARE(model.data(model.index(0, 0)).toString(), QString::fromUtf8("caf\xc3\xa9"));
-        QCOMPARE(model.data(model.index(1, 0)).toString().size(),
-                 zorvane::OutputLinesModel::kShownBytesPerLine);
+        QCOMPARE(view.shownText(0), QString::fromUtf8("caf\xc3\xa9"));
+        QCOMPARE(view.shownText(1).size(), ResultsView::kShownBytesPerLine);
         QCOMPARE(view.line(1), longLine);
     }
 
-    void copiesWholeSelectedLinesInFileOrder() {
+    // Blocks of lines longer than what is kept whole are read line by line.
+    void findsTheRowsOfVeryLongLines() {
+        QuoteFolder folder;
+        QByteArray bytes;
+        QList<QByteArray> expected;
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray line =
+                QByteArray::number(i) + QByteArray(i % 3 == 0 ? 70000 : 10, 'z');
+            bytes += line + "\r\n";
+            expected << line;
+        }
+        folder.write("X.txt", bytes);
+        ResultsView view;
+        view.showFile(PathOf(folder, "X.txt"));
+        QCOMPARE(Lines(view), expected);
+    }
+
+    void aLineIsACopyThatOutlivesTheFileShown() {
+        QuoteFolder folder;
+        folder.write("X.txt", "first\r\n");
+        folder.write("Y.txt", "other\r\n");
+        ResultsView view;
+        view.showFile(PathOf(folder, "X.txt"));
+        const QByteArray line = view.line(0);
+        view.showFile(PathOf(folder, "Y.txt"));
+        view.clear();
+        QCOMPARE(line, QByteArray("first"));
+    }
+
+    void copiesWholeSelectedLinesInFileOrderAsBytes() {
         QuoteFolder folder;
         const QByteArray longLine(3000, 'y');
-        folder.write("X.txt", "zero\r\n" + longLine + "\r\ntwo\r\nthree\r\n");
+        folder.write("X.txt", "zero\r\n" + longLine + "\r\ntwo\xe9\r\nthree\r\n");
         ResultsView view;
+        view.resize(300, 200);
         view.showFile(PathOf(folder, "X.txt"));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-        const QAbstractItemModel& model = *view.model();
-        view.selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
-        view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
-        view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select);
+        // Picked out of order with Ctrl, as a user would.
+        QWidget* rows = view.viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, view.rowRect(2).center());
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, view.rowRect(0).center());
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, view.rowRect(1).center());
         QTest::keySequence(&view, QKeySequence::Copy);
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QString::fromLatin1("zero\n" + longLine + "\ntwo\n"));
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied != nullptr);
+        QCOMPARE(copied->data("text/plain"), "zero\n" + longLine + "\ntwo\xe9\n");
+
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, view.rowRect(1).center());
+        QCOMPARE(view.selectedLines(), QByteArray("zero\ntwo\xe9\n"));
+        QTest::mouseClick(rows, Qt::LeftButton, {}, view.rowRect(3).center());
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, view.rowRect(1).center());
+        QCOMPARE(view.selectedLines(), longLine + "\ntwo\xe9\nthree\n");
+        QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(view.selectedLines(), "zero\n" + longLine + "\ntwo\xe9\nthree\n");
 
         QTest::keySequence(&view, QKeySequence::SelectAll);
-        QCOMPARE(view.selectedLines(), "zero\n" + longLine + "\ntwo\nthree\n");
+        QCOMPARE(view.selectedLines(), "zero\n" + longLine + "\ntwo\xe9\nthree\n");
     }
 
-    void anUnreadableFileLeavesTheViewEmptyWithTheIoMessage() {
+    // A copy is read in pieces of 256 KiB; a CR LF, or a CR alone, may
+    // stand at the seam of two of them.
+    void copiesLargeSelectionsWithLfLineEnds() {
+        constexpr qsizetype kPiece = 256 * 1024;
+        QByteArray bytes = QByteArray(kPiece - 1, 'a') + "\r\n";  // CR LF across the seam
+        bytes += QByteArray(kPiece - 2, 'b') + "\r" + "c\r\n";    // CR alone at the next seam
+        for (int i = 0; bytes.size() < 3 * kPiece + 100; ++i) {
+            bytes += "ABC,D," + QByteArray(i % 40, 'x') + (i % 9 == 0 ? "\r" : "") + "\r\n";
+        }
+        QCOMPARE(bytes.at(kPiece - 1), '\r');
+        QCOMPARE(bytes.at(2 * kPiece - 1), '\r');
+        QuoteFolder folder;
+        folder.write("X.txt", bytes);
+        ResultsView view;
+        view.showFile(PathOf(folder, "X.txt"));
+        view.selectAll();
+        QCOMPARE(view.selectedLines(), QByteArray(bytes).replace("\r\n", "\n"));
+    }
+
+    void asksBeforeALargeCopy_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void asksBeforeALargeCopy() {
+        QFETCH(bool, answer);
+        QuoteFolder folder;
+        folder.write("X.txt", "0123456789\r\n0123456789\r\n");
+        ResultsView view;
+        view.showFile(PathOf(folder, "X.txt"));
+        view.setLargeCopyBytes(20);
+        QList<uint64_t> asked;
+        const zorvane::LargeCopyQuestion previous =
+            zorvane::ReplaceLargeCopyQuestion([&](QWidget*, uint64_t bytes) {
+                asked << bytes;
+                return answer;
+            });
+        QApplication::clipboard()->setText("before");
+
+        view.selectAll();
+        view.copySelection();
+        QCOMPARE(asked, QList<uint64_t>{22});
+        QCOMPARE(QApplication::clipboard()->mimeData()->data("text/plain"),
+                 answer ? QByteArray("0123456789\n0123456789\n") : QByteArray("before"));
+
+        // A copy below the size goes without a question.
+        asked.clear();
+        view.setLargeCopyBytes(22);
+        view.copySelection();
+        QVERIFY(asked.isEmpty());
+        zorvane::ReplaceLargeCopyQuestion(previous);
+    }
+
+    // The index comes from the converter; another program may cut the file
+    // short before or while it is shown.
+    void aFileCutShortShowsTheRowsThatRemain() {
+        QuoteFolder folder;
+        QByteArray bytes;
+        for (int i = 0; i < 200; ++i) {
+            bytes += "ABC,D," + QByteArray::number(i) + "\r\n";
+        }
+        folder.write("X.txt", bytes);
+        const std::string path = PathOf(folder, "X.txt");
+        zorvane::OutputLineIndex index;
+        for (qsizetype at = 0; at < bytes.size(); at = bytes.indexOf("\r\n", at) + 2) {
+            if (index.lineCount++ % zorvane::OutputLineIndex::kStride == 0) {
+                index.starts.push_back(uint64_t(at));
+            }
+        }
+        index.size = uint64_t(bytes.size());
+
+        // Cut in the middle of line 100, before it is shown.
+        const qsizetype line100 = bytes.indexOf("ABC,D,100\r\n");
+        QVERIFY(QFile::resize(folder.filePath("X.txt"), line100 + 5));
+        ResultsView view;
+        view.showFile(path, index);
+        QCOMPARE(view.lineCount(), 101);
+        QCOMPARE(view.line(99), QByteArray("ABC,D,99"));
+        QCOMPARE(view.line(100), QByteArray("ABC,D"));
+
+        // Cut to 10 lines while shown: rows past the end that were not read
+        // before read as nothing, and all are gone once the view has caught up.
+        folder.write("X.txt", bytes);
+        view.showFile(path, index);
+        view.resize(200, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectAll();
+        QVERIFY(QFile::resize(folder.filePath("X.txt"), bytes.indexOf("ABC,D,10\r\n")));
+        QCOMPARE(view.line(90), QByteArray());
+        QTRY_COMPARE(view.lineCount(), 10);
+        QCOMPARE(view.line(9), QByteArray("ABC,D,9"));
+        QCOMPARE(view.selectedLines(),
+                 bytes.left(bytes.indexOf("ABC,D,10\r\n")).replace("\r\n", "\n"));
+
+        // Emptied altogether, and noticed by a copy.
+        QVERIFY(QFile::resize(folder.filePath("X.txt"), 0));
+        QCOMPARE(view.selectedLines(), QByteArray());
+        QTRY_COMPARE(view.lineCount(), 0);
+        QCOMPARE(view.selectedLines(), QByteArray());
+    }
+
+    // What is shown never fails the command that shows it.
+    void anUnreadableFileLeavesTheViewEmpty() {
         QuoteFolder folder;
         folder.write("X.txt", "a\r\nb\r\n");
         ResultsView view;
         view.showFile(PathOf(folder, "X.txt"));
         QCOMPARE(view.lineCount(), 2);
-        try {
-            view.showFile(PathOf(folder, "gone.txt"));
-            QFAIL("no error for a missing file");
-        } catch (const zorvane::ConversionError& error) {
-            QCOMPARE(QString(error.what()), QString("File not found"));
-        }
+        view.showFile(PathOf(folder, "gone.txt"), zorvane::OutputLineIndex{{0}, 2, 6});
         QCOMPARE(view.lineCount(), 0);
+        QCOMPARE(view.line(0), QByteArray());
     }
 };
 

@@ -5,6 +5,8 @@
 //   exit, close                  click Exit / close the main window at once
 //   exit-during-run, close-...   Show files, Convert, then the same during
 //                                the pause after the first file
+//   exit-during-file, close-...  the same while the first file converts,
+//                                slowed down to a crawl
 //   convert-wide                 Show files, Show results, Convert; stays open
 //   about                        opens the About box; stays open
 //   report-folder                prints the error shown at start, if any,
@@ -25,6 +27,8 @@
 namespace {
 
 constexpr int kIntoThePause = 500;  // ms after Convert: the first file is written by then
+constexpr int kIntoTheFile = 300;   // ms after Convert, with the first file far from done
+constexpr int kPaceOfAFile = 200;   // ms of wait after each input buffer
 
 QMainWindow* MainWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -81,6 +85,17 @@ void Drive(const QByteArray& script) {
         Click("Button3");
         QTimer::singleShot(kIntoThePause, [script] {
             if (script == "exit-during-run") {
+                Click("Button2");
+            } else {
+                MainWindow()->close();
+            }
+        });
+        Click("Button1");
+    } else if (script == "exit-during-file" || script == "close-during-file") {
+        Click("Button3");
+        QMetaObject::invokeMethod(MainWindow(), "setConversionPace", Q_ARG(int, kPaceOfAFile));
+        QTimer::singleShot(kIntoTheFile, [script] {
+            if (script == "exit-during-file") {
                 Click("Button2");
             } else {
                 MainWindow()->close();
