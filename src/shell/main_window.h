@@ -35,13 +35,13 @@ public:
     // converts.
     Q_INVOKABLE void setConversionPace(int millisecondsPerBuffer);
 
-signals:
-    // A run has ended, however: its last report is shown, any error too.
-    void runFinished();
-
     // Works on `folder` from now on (a quote file stands for its folder),
     // with an empty list; a folder that cannot be listed is reported.
     void openFolder(const std::string& folder);
+
+signals:
+    // A run has ended, however: its last report is shown, any error too.
+    void runFinished();
 
 public slots:
     void FormCreate();

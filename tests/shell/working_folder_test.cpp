@@ -63,6 +63,16 @@ void Click(const QWidget& window, const char* name) {
     QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
 }
 
+// Clicks Convert and waits until the run, which converts beside the event
+// loop, has ended.
+void Convert(TForm1& window) {
+    QSignalSpy finished(&window, &TForm1::runFinished);
+    Click(window, "Button1");
+    if (finished.isEmpty() && !finished.wait(20000)) {
+        qFatal("the run did not end");
+    }
+}
+
 QString NotFound(const QString& folder) {
     return "Zorvane`s directory \"" + folder + "\" cannot be opened: File not found.";
 }
@@ -200,7 +210,7 @@ private slots:
         QCOMPARE(ShownFolder(window), expected);
         Click(window, "Button3");
         QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
-        Click(window, "Button1");
+        Convert(window);
         QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
         QVERIFY(QFile::exists(expected + "/OTHER.txt"));
         QVERIFY(!start.has("OTHER.txt"));
@@ -356,7 +366,7 @@ private slots:
 
         QVERIFY(Drop(window, FileUri(QByteArray::fromStdString(folder.native())) + "\r\n"));
         Click(window, "Button3");
-        Click(window, "Button1");
+        Convert(window);
         QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
         std::ifstream written(folder / "ABC.txt", std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(written), {}};
@@ -406,7 +416,7 @@ private slots:
             commandEnabled = folderCommand->isEnabled();
             dropTaken = Drop(window, FileUri(other.bytes()) + "\r\n");
         });
-        Click(window, "Button1");
+        Convert(window);
         QCOMPARE(commandEnabled, std::optional<bool>(false));
         QCOMPARE(dropTaken, std::optional<bool>(false));
         QCOMPARE(ShownFolder(window), QDir::currentPath());
