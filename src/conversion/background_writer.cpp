@@ -1,5 +1,6 @@
 #include "background_writer.h"
 
+#include <system_error>
 #include <utility>
 
 namespace zorvane {
@@ -15,16 +16,29 @@ BackgroundWriter::~BackgroundWriter() {
     }
 }
 
-void BackgroundWriter::submit(std::vector<char>& buffer, size_t size) {
-    wait();
-    if (!thread_.joinable()) {
-        spare_.resize(buffer.size());
-        thread_ = std::thread(&BackgroundWriter::writeLoop, this);
+// A process at its limit of threads still converts, only without overlap.
+bool BackgroundWriter::startThread() {
+    if (!thread_.joinable() && !onCallerThread_) {
+        try {
+            thread_ = std::thread(&BackgroundWriter::writeLoop, this);
+        } catch (const std::system_error&) {
+            onCallerThread_ = true;
+        }
     }
-    std::swap(buffer, spare_);
+    return !onCallerThread_;
+}
+
+void BackgroundWriter::submit(ByteSink& sink, const char* data, size_t size) {
+    wait();
+    if (!startThread()) {
+        sink.write(data, size);
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
-        pendingSize_ = size;
+        sink_ = &sink;
+        data_ = data;
+        size_ = size;
         pending_ = true;
     }
     changed_.notify_all();
@@ -38,6 +52,12 @@ void BackgroundWriter::wait() {
     }
 }
 
+void BackgroundWriter::abandon() noexcept {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    error_ = nullptr;
+}
+
 void BackgroundWriter::writeLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -48,7 +68,7 @@ void BackgroundWriter::writeLoop() {
         lock.unlock();
         std::exception_ptr error;
         try {
-            sink_.write(spare_.data(), pendingSize_);
+            sink_->write(data_, size_);
         } catch (...) {
             error = std::current_exception();
         }
