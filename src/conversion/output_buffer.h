@@ -17,11 +17,13 @@ namespace zorvane {
 // Lines are copied in whole steps of this size, which the compiler turns
 // into a few vector moves instead of a library call per piece; a buffer
 // keeps this much room behind what it holds for the step that runs over.
-inline constexpr size_t kCopyStep = 32;
+inline constexpr size_t kCopyStep = 64;
 
+template <size_t Step = kCopyStep>
 inline char* CopyInSteps(char* to, const char* from, size_t size) {
-    for (size_t done = 0; done < size; done += kCopyStep) {
-        std::memcpy(to + done, from + done, kCopyStep);
+    static_assert(Step <= kCopyStep);
+    for (size_t done = 0; done < size; done += Step) {
+        std::memcpy(to + done, from + done, Step);
     }
     return to + size;
 }
@@ -48,6 +50,14 @@ public:
         return current_ + used_;
     }
     void commit(size_t size) { used_ += size; }
+
+    // The same by pointer, for a writer that keeps its place in a local
+    // variable across many lines: the room from cursor() to roomEnd() may
+    // be filled, and moveCursor() says how far it was.
+    char* cursor() const { return current_ + used_; }
+    char* roomEnd() const { return current_ + capacity_; }
+    void moveCursor(char* to) { used_ = size_t(to - current_); }
+    uint64_t positionOf(const char* at) const { return handedOver_ + uint64_t(at - current_); }
 
     void append(const char* data, size_t size);
     void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }

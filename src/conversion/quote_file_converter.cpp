@@ -29,6 +29,13 @@ constexpr size_t kCommaWindow = 16;
 // whole.
 constexpr size_t kMarkerOverlap = kSkipMarker.size() - 1;
 
+// Most stems are short: their prefix is copied in smaller steps than a
+// line's tail, which is longer and more varied.
+constexpr size_t kPrefixCopyStep = 16;
+
+// Copies read whole steps from the input buffer too.
+static_assert(kCopyStep <= kScanPadding);
+
 }  // namespace
 
 // The streaming state machine for one file: reads the input buffer by
@@ -167,43 +174,66 @@ private:
     // their first bytes. For those the rules reduce to fixed-size copies.
     // Stops at the start of the first line that is not ordinary, or whose
     // end is not in the buffer, and leaves pos_ there.
+    //
+    // Everything the loop needs is held in local variables: the compiler
+    // must assume that any store of output bytes changes what a member holds.
     void convertOrdinaryLines() {
+        const char* const data = data_;
+        const size_t end = end_;
+        const char* const prefix = prefix_;
+        const size_t prefixSize = prefixSize_;
+        OutputLineIndex* const index = hooks_.lineIndex;
+        uint64_t lines = linesWritten_;
+        char* out = out_.cursor();
+        char* roomEnd = out_.roomEnd();
         size_t lineStart = pos_;
         uint64_t carriageReturnBefore = 0;  // the block before ended in CR
-        for (size_t block = pos_; block + 64 <= end_; block += 64) {
-            const BlockMasks masks = ClassifyBlock(data_, block, end_);
+        for (size_t block = lineStart; block + 64 <= end; block += 64) {
+            const BlockMasks masks = ClassifyBlock(data, block, end);
             if ((masks.endsOfInput | masks.markerStarts) != 0 ||
                 masks.lineFeeds != ((masks.carriageReturns << 1) | carriageReturnBefore)) {
                 break;
             }
             carriageReturnBefore = masks.carriageReturns >> 63;
-            for (uint64_t lineFeeds = masks.lineFeeds; lineFeeds; lineFeeds &= lineFeeds - 1) {
+            uint64_t lineFeeds = masks.lineFeeds;
+            for (; lineFeeds; lineFeeds &= lineFeeds - 1) {
                 const size_t lineFeed = block + LowestBit(lineFeeds);
                 const size_t length = lineFeed - 1 - lineStart;
-                if (length < kShortestOrdinaryLine) {
-                    pos_ = lineStart;
-                    return;
-                }
-                uint32_t commas = detail::CommasIn16(data_ + lineStart);
+                uint32_t commas = detail::CommasIn16(data + lineStart);
                 if (length < kCommaWindow) {
                     commas &= (uint32_t(1) << length) - 1;
                 }
-                const size_t tailSize = commas ? lineFeed + 1 - lineStart - __builtin_ctz(commas)
-                                               : 0;  // with the CR LF, which the output keeps
-                char* const room =
-                    commas ? out_.reserve(prefixSize_ + kCompactDateSize + tailSize) : nullptr;
-                if (room == nullptr) {
-                    pos_ = lineStart;
-                    return;
+                if (length < kShortestOrdinaryLine || commas == 0) {
+                    break;
                 }
-                noteLineAt(out_.position());
-                char* p = CopyInSteps(room, prefix_, prefixSize_);
-                p = WriteCompactDateOfFullDate(data_ + lineStart, p);
-                p = CopyInSteps(p, data_ + lineFeed + 1 - tailSize, tailSize);
-                out_.commit(size_t(p - room));
+                // The tail keeps the line's CR LF, which is the output's line end.
+                const size_t tailStart = lineStart + size_t(__builtin_ctz(commas));
+                const size_t tailSize = lineFeed + 1 - tailStart;
+                const size_t size = prefixSize + kCompactDateSize + tailSize;
+                if (size_t(roomEnd - out) < size) {
+                    out_.moveCursor(out);
+                    out = out_.reserve(size);
+                    if (out == nullptr) {
+                        out = out_.cursor();
+                        break;
+                    }
+                    roomEnd = out_.roomEnd();
+                }
+                if (lines % OutputLineIndex::kStride == 0 && index != nullptr) {
+                    index->starts.push_back(out_.positionOf(out));
+                }
+                ++lines;
+                char* p = CopyInSteps<kPrefixCopyStep>(out, prefix, prefixSize);
+                p = WriteCompactDateOfFullDate(data + lineStart, p);
+                out = CopyInSteps(p, data + tailStart, tailSize);
                 lineStart = lineFeed + 1;
             }
+            if (lineFeeds != 0) {
+                break;
+            }
         }
+        out_.moveCursor(out);
+        linesWritten_ = lines;
         pos_ = lineStart;
     }
 
