@@ -2,11 +2,12 @@
 
 namespace zorvane {
 
-OutputBuffer::OutputBuffer(size_t capacity)
-    : capacity_(capacity),
-      buffers_{std::make_unique_for_overwrite<char[]>(capacity + kCopyStep),
-               std::make_unique_for_overwrite<char[]>(capacity + kCopyStep)},
-      current_(buffers_[0].get()) {}
+OutputBuffer::OutputBuffer(size_t capacity) : capacity_(capacity) {
+    for (std::unique_ptr<char[]>& buffer : buffers_) {
+        buffer = std::make_unique_for_overwrite<char[]>(capacity + kCopyStep);
+    }
+    current_ = buffers_[0].get();
+}
 
 void OutputBuffer::start(ByteSink& sink) {
     sink_ = &sink;
@@ -14,14 +15,16 @@ void OutputBuffer::start(ByteSink& sink) {
     handedOver_ = 0;
 }
 
-// The full buffer goes to the writer and the other one, whose write
-// submit() waits for, takes its place.
+// The full buffer goes to the writer, and the next one takes its place
+// once the writer is done with what it held before.
 void OutputBuffer::handOver() {
     if (used_ > 0) {
         writer_.submit(*sink_, current_, used_);
-        current_ = current_ == buffers_[0].get() ? buffers_[1].get() : buffers_[0].get();
+        currentBuffer_ = (currentBuffer_ + 1) % kBuffers;
+        current_ = buffers_[currentBuffer_].get();
         handedOver_ += used_;
         used_ = 0;
+        writer_.waitUntilQueued(kBuffers - 1);
     }
 }
 

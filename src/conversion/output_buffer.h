@@ -1,6 +1,6 @@
 // Collects a file's output in memory and hands it to its sink in large
 // pieces: each piece costs a hand-over to the writing thread and a system
-// call. The two buffers and the writer belong to a whole run and serve one
+// call. The buffers and the writer belong to a whole run and serve one
 // file after another; nothing is allocated or zero-filled per file.
 #pragma once
 
@@ -75,8 +75,12 @@ private:
     void handOver();
 
     const size_t capacity_;
-    // Never zero-filled: every byte is written before it is handed over.
-    std::unique_ptr<char[]> buffers_[2];
+    // One buffer is filled while the others wait for or are under the
+    // writer. Never zero-filled: every byte is written before it is handed
+    // over.
+    static constexpr size_t kBuffers = BackgroundWriter::kMaxQueued;
+    std::unique_ptr<char[]> buffers_[kBuffers];
+    size_t currentBuffer_ = 0;
     char* current_;
     BackgroundWriter writer_;
     ByteSink* sink_ = nullptr;
