@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -63,7 +65,30 @@ inline uint32_t CommasIn16(const char* at) {
     return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator))));
 }
 
-#else
+#endif
+
+#if defined(__x86_64__)
+
+// The same with 32-byte compares, for processors that have them; callers
+// check with HasWideCompares() and must be compiled for AVX2 themselves.
+__attribute__((target("avx2"))) inline uint64_t Matches(__m256i low, __m256i high, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c);
+    const uint64_t lowBits = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+    const uint64_t highBits = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+    return lowBits | highBits << 32;
+}
+
+__attribute__((target("avx2"))) inline BlockMasks ClassifyWide(const char* block) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    return BlockMasks{Matches(low, high, kCarriageReturn), Matches(low, high, kLineFeed),
+                      Matches(low, high, kEndOfInput), Matches(low, high, kFieldSeparator),
+                      Matches(low, high, kSkipMarker[0])};
+}
+
+#endif
+
+#if !defined(__SSE2__)
 
 inline BlockMasks Classify(const char* block) {
     BlockMasks masks{0, 0, 0, 0, 0};
@@ -92,6 +117,14 @@ inline uint32_t CommasIn16(const char* at) {
 
 inline int LowestBit(uint64_t mask) {
     return __builtin_ctzll(mask);
+}
+
+inline bool HasWideCompares() {
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
 
 // The masks of the 64 bytes from `data + block`; bytes at or past `limit`

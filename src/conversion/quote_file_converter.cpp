@@ -50,7 +50,8 @@ public:
           prefix_(converter.prefix_.data()),
           prefixSize_(prefixSize),
           input_(input),
-          hooks_(hooks) {}
+          hooks_(hooks),
+          wideCompares_(converter.wideCompares_) {}
 
     FileOutcome run() {
         if (hooks_.lineIndex != nullptr) {
@@ -177,7 +178,8 @@ private:
     //
     // Everything the loop needs is held in local variables: the compiler
     // must assume that any store of output bytes changes what a member holds.
-    void convertOrdinaryLines() {
+    template <BlockMasks (*Classify)(const char*)>
+    void convertOrdinaryLinesWith() {
         const char* const data = data_;
         const size_t end = end_;
         const char* const prefix = prefix_;
@@ -189,7 +191,7 @@ private:
         size_t lineStart = pos_;
         uint64_t carriageReturnBefore = 0;  // the block before ended in CR
         for (size_t block = lineStart; block + 64 <= end; block += 64) {
-            const BlockMasks masks = ClassifyBlock(data, block, end);
+            const BlockMasks masks = Classify(data + block);
             if ((masks.endsOfInput | masks.markerStarts) != 0 ||
                 masks.lineFeeds != ((masks.carriageReturns << 1) | carriageReturnBefore)) {
                 break;
@@ -235,6 +237,26 @@ private:
         out_.moveCursor(out);
         linesWritten_ = lines;
         pos_ = lineStart;
+    }
+
+    // The fast path compiled twice, once for the processor's wider compares.
+    // Flattened, so that the classification is inlined into each.
+    __attribute__((flatten)) void convertOrdinaryLinesNarrow() {
+        convertOrdinaryLinesWith<detail::Classify>();
+    }
+#if defined(__x86_64__)
+    __attribute__((flatten, target("avx2"))) void convertOrdinaryLinesWide() {
+        convertOrdinaryLinesWith<detail::ClassifyWide>();
+    }
+#endif
+    void convertOrdinaryLines() {
+#if defined(__x86_64__)
+        if (wideCompares_) {
+            convertOrdinaryLinesWide();
+            return;
+        }
+#endif
+        convertOrdinaryLinesNarrow();
     }
 
     // False when the line shows the file to be faulty.
@@ -379,12 +401,14 @@ private:
     uint64_t bytesRead_ = 0;
     uint64_t linesWritten_ = 0;
     FaultTest faults_;
+    const bool wideCompares_;
 };
 
 QuoteFileConverter::QuoteFileConverter(size_t bufferSize)
     : capacity_(std::max(bufferSize, kMinimumBufferSize)),
       input_(std::make_unique_for_overwrite<char[]>(capacity_ + kScanPadding)),
-      output_(kOutputBufferFactor * capacity_) {}
+      output_(kOutputBufferFactor * capacity_),
+      wideCompares_(HasWideCompares()) {}
 
 FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entryName,
                                         ByteSink& output, const ConversionHooks& hooks) {

@@ -39,6 +39,7 @@ private:
     std::unique_ptr<char[]> input_;
     OutputBuffer output_;
     std::string prefix_;  // of the current file, with kCopyStep bytes behind it
+    bool wideCompares_;
 };
 
 // One file through a converter of its own.
