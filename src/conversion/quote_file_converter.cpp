@@ -404,11 +404,11 @@ private:
     const bool wideCompares_;
 };
 
-QuoteFileConverter::QuoteFileConverter(size_t bufferSize)
+QuoteFileConverter::QuoteFileConverter(size_t bufferSize, Compares compares)
     : capacity_(std::max(bufferSize, kMinimumBufferSize)),
       input_(std::make_unique_for_overwrite<char[]>(capacity_ + kScanPadding)),
       output_(kOutputBufferFactor * capacity_),
-      wideCompares_(HasWideCompares()) {}
+      wideCompares_(compares == Compares::Widest && HasWideCompares()) {}
 
 FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entryName,
                                         ByteSink& output, const ConversionHooks& hooks) {

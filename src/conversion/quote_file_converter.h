@@ -20,9 +20,15 @@ inline constexpr size_t kDefaultBufferSize = 256 * 1024;
 
 class QuoteFileConverter {
 public:
+    // Which vector compares classify the input: the widest the processor
+    // has, or the 16-byte ones every x86-64 has (for tests, which must
+    // cover both ways whatever machine they run on).
+    enum class Compares { Widest, Narrow };
+
     // `bufferSize` is the input buffer's; the output is written in pieces
     // four times as large.
-    explicit QuoteFileConverter(size_t bufferSize = kDefaultBufferSize);
+    explicit QuoteFileConverter(size_t bufferSize = kDefaultBufferSize,
+                                Compares compares = Compares::Widest);
 
     // Reads `input` line by line by the reading rules (quote_rules.h) and
     // writes every selected line to `output`. A faulty file stops the

@@ -199,8 +199,19 @@ TEST(QuoteFileConverter, AgreesWithThePlainRulesOnMostlyOrdinaryFiles) {
         }
         const size_t bufferSize = 64 + random() % 2000;
         const size_t chunk = 1 + random() % 3000;
-        ASSERT_EQ(Convert(input, bufferSize, chunk, unsigned(round)), ReferenceConvert(input))
-            << "round " << round << ", buffer " << bufferSize << ", reads of " << chunk;
+        for (const auto compares :
+             {QuoteFileConverter::Compares::Widest, QuoteFileConverter::Compares::Narrow}) {
+            ChunkedSource source(input, chunk, unsigned(round));
+            StringSink sink;
+            QuoteFileConverter converter(bufferSize, compares);
+            const Converted converted =
+                converter.convert(source, "ABC.AQH", sink) == FileOutcome::Faulty
+                    ? std::nullopt
+                    : Converted(sink.bytes);
+            ASSERT_EQ(converted, ReferenceConvert(input))
+                << "round " << round << ", buffer " << bufferSize << ", reads of " << chunk
+                << (compares == QuoteFileConverter::Compares::Narrow ? ", narrow" : "");
+        }
     }
 }
 

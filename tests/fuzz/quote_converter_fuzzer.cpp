@@ -63,9 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
+    using Compares = zorvane::QuoteFileConverter::Compares;
     static zorvane::QuoteFileConverter converters[] = {
-        zorvane::QuoteFileConverter(64), zorvane::QuoteFileConverter(67),
-        zorvane::QuoteFileConverter(200), zorvane::QuoteFileConverter(4096)};
+        zorvane::QuoteFileConverter(64, Compares::Widest),
+        zorvane::QuoteFileConverter(67, Compares::Narrow),
+        zorvane::QuoteFileConverter(200, Compares::Widest),
+        zorvane::QuoteFileConverter(4096, Compares::Narrow),
+        zorvane::QuoteFileConverter(64, Compares::Narrow),
+        zorvane::QuoteFileConverter(67, Compares::Widest),
+        zorvane::QuoteFileConverter(200, Compares::Narrow),
+        zorvane::QuoteFileConverter(4096, Compares::Widest)};
     const uint8_t choice = data[size - 2];
     zorvane::QuoteFileConverter& converter = converters[choice % std::size(converters)];
     const size_t piece = 1 + data[size - 1];
