@@ -79,7 +79,12 @@ private:
     // writer. Never zero-filled: every byte is written before it is handed
     // over.
     static constexpr size_t kBuffers = BackgroundWriter::kMaxQueued;
-    std::unique_ptr<char[]> buffers_[kBuffers];
+    struct Unmap {
+        size_t size;
+        void operator()(char* memory) const;
+    };
+    const size_t bufferSize_;
+    std::unique_ptr<char[], Unmap> memory_;
     size_t currentBuffer_ = 0;
     char* current_;
     BackgroundWriter writer_;
