@@ -36,6 +36,10 @@ constexpr size_t kPrefixCopyStep = 16;
 // Copies read whole steps from the input buffer too.
 static_assert(kCopyStep <= kScanPadding);
 
+// The fast path takes lines ended by CR LF and copies that line end along
+// with the tail, as the output's own.
+static_assert(kOutputLineEnd == std::string_view("\r\n"));
+
 }  // namespace
 
 // The streaming state machine for one file: reads the input buffer by
