@@ -1,12 +1,17 @@
 #include "quote_file_converter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "conversion_error.h"
@@ -362,6 +367,39 @@ TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
             EXPECT_STREQ(error.what(), "Disk full");
         }
     }
+}
+
+// A process at its limit of threads (a tight ulimit -u, a busy account)
+// must still convert, writing on its own thread.
+TEST(QuoteFileConverter, ConvertsOnOneThreadWhereNoThreadCanStart) {
+    std::string input = kHeader + "\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        input += "2001-03-15,1.25,1.5,1,1.25," + std::to_string(i) + "\r\n";
+    }
+    const Converted expected = ReferenceConvert(input);
+    enum ChildStatus { kSame = 0, kDifferent = 1, kNoLimit = 2, kThreadsStillStart = 3 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The superuser is exempt from the limit: become someone else first.
+        const rlimit one{1, 1};
+        if ((::geteuid() == 0 && ::setuid(65534) != 0) || ::setrlimit(RLIMIT_NPROC, &one) != 0) {
+            ::_exit(kNoLimit);
+        }
+        try {
+            std::thread([] {}).join();
+            ::_exit(kThreadsStillStart);
+        } catch (const std::system_error&) {
+        }
+        ::_exit(Convert(input, 4096, 1 << 20) == expected ? kSame : kDifferent);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the conversion died of signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kNoLimit || WEXITSTATUS(status) == kThreadsStillStart) {
+        GTEST_SKIP() << "no limit on threads can be set here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), kSame);
 }
 
 }  // namespace
