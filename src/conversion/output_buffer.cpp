@@ -1,36 +1,13 @@
 #include "output_buffer.h"
 
-#include <sys/mman.h>
-
-#include <new>
-
 namespace zorvane {
 
-namespace {
-
-// All buffers in one mapping whose pages are put in place at once: taking
-// them one page fault at a time costs more than converting a large file's
-// first megabytes.
-char* MapPopulated(size_t size) {
-    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED) {
-        throw std::bad_alloc();
+OutputBuffer::OutputBuffer(size_t capacity) : capacity_(capacity) {
+    for (std::unique_ptr<char[]>& buffer : buffers_) {
+        buffer = std::make_unique_for_overwrite<char[]>(capacity + kCopyStep);
     }
-    return static_cast<char*>(memory);
+    current_ = buffers_[0].get();
 }
-
-}  // namespace
-
-void OutputBuffer::Unmap::operator()(char* memory) const {
-    ::munmap(memory, size);
-}
-
-OutputBuffer::OutputBuffer(size_t capacity)
-    : capacity_(capacity),
-      bufferSize_(capacity + kCopyStep),
-      memory_(MapPopulated(kBuffers * bufferSize_), Unmap{kBuffers * bufferSize_}),
-      current_(memory_.get()) {}
 
 void OutputBuffer::start(ByteSink& sink) {
     sink_ = &sink;
@@ -44,7 +21,7 @@ void OutputBuffer::handOver() {
     if (used_ > 0) {
         writer_.submit(*sink_, current_, used_);
         currentBuffer_ = (currentBuffer_ + 1) % kBuffers;
-        current_ = memory_.get() + currentBuffer_ * bufferSize_;
+        current_ = buffers_[currentBuffer_].get();
         handedOver_ += used_;
         used_ = 0;
         writer_.waitUntilQueued(kBuffers - 1);

@@ -79,12 +79,7 @@ private:
     // writer. Never zero-filled: every byte is written before it is handed
     // over.
     static constexpr size_t kBuffers = BackgroundWriter::kMaxQueued;
-    struct Unmap {
-        size_t size;
-        void operator()(char* memory) const;
-    };
-    const size_t bufferSize_;
-    std::unique_ptr<char[], Unmap> memory_;
+    std::unique_ptr<char[]> buffers_[kBuffers];
     size_t currentBuffer_ = 0;
     char* current_;
     BackgroundWriter writer_;
