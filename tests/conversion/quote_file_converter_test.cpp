@@ -377,7 +377,7 @@ TEST(QuoteFileConverter, ConvertsOnOneThreadWhereNoThreadCanStart) {
         input += "2001-03-15,1.25,1.5,1,1.25," + std::to_string(i) + "\r\n";
     }
     const Converted expected = ReferenceConvert(input);
-    enum ChildStatus { kSame = 0, kDifferent = 1, kNoLimit = 2, kThreadsStillStart = 3 };
+    enum ChildStatus { kSame, kDifferent, kFailed, kNoLimit, kThreadsStillStart };
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -391,7 +391,12 @@ TEST(QuoteFileConverter, ConvertsOnOneThreadWhereNoThreadCanStart) {
             ::_exit(kThreadsStillStart);
         } catch (const std::system_error&) {
         }
-        ::_exit(Convert(input, 4096, 1 << 20) == expected ? kSame : kDifferent);
+        // Whatever happens here must end here, not in the test runner's copy.
+        try {
+            ::_exit(Convert(input, 4096, 1 << 20) == expected ? kSame : kDifferent);
+        } catch (...) {
+            ::_exit(kFailed);
+        }
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
