@@ -64,8 +64,23 @@ void BM_ConvertLf(benchmark::State& state) {
     ConvertInMemory(state, "\n");
 }
 
+// The converter's own cost per file, which a run pays once for every file
+// of a folder: a three-line file through the converter the run keeps.
+void BM_ConvertSmallFiles(benchmark::State& state) {
+    const std::string quotes = SixColumnQuotes(2, "\r\n");
+    zorvane::QuoteFileConverter converter;
+    for (auto _ : state) {
+        MemorySource source(quotes);
+        CountingSink sink;
+        benchmark::DoNotOptimize(converter.convert(source, "ABC.AQH", sink));
+        benchmark::DoNotOptimize(sink.written);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ConvertSmallFiles);
 BENCHMARK(BM_ConvertCrLf)->Arg(500000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertLf)->Arg(500000)->Unit(benchmark::kMillisecond);
 

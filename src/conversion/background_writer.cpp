@@ -1,5 +1,6 @@
 #include "background_writer.h"
 
+#include <system_error>
 #include <utility>
 
 namespace zorvane {
@@ -15,46 +16,74 @@ BackgroundWriter::~BackgroundWriter() {
     }
 }
 
-void BackgroundWriter::submit(std::vector<char>& buffer, size_t size) {
-    wait();
-    if (!thread_.joinable()) {
-        spare_.resize(buffer.size());
-        thread_ = std::thread(&BackgroundWriter::writeLoop, this);
+// A process at its limit of threads still converts, only without overlap.
+bool BackgroundWriter::startThread() {
+    if (!thread_.joinable() && !onCallerThread_) {
+        try {
+            thread_ = std::thread(&BackgroundWriter::writeLoop, this);
+        } catch (const std::system_error&) {
+            onCallerThread_ = true;
+        }
     }
-    std::swap(buffer, spare_);
-    {
-        const std::lock_guard lock(mutex_);
-        pendingSize_ = size;
-        pending_ = true;
-    }
-    changed_.notify_all();
+    return !onCallerThread_;
 }
 
-void BackgroundWriter::wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_; });
+void BackgroundWriter::throwError() {
     if (error_) {
         std::rethrow_exception(std::exchange(error_, nullptr));
     }
 }
 
+void BackgroundWriter::submit(ByteSink& sink, const char* data, size_t size) {
+    if (!startThread()) {
+        sink.write(data, size);
+        return;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return submitted_ - done_ < kMaxQueued; });
+        throwError();
+        jobs_[submitted_ % kMaxQueued] = Job{&sink, data, size};
+        ++submitted_;
+    }
+    changed_.notify_all();
+}
+
+void BackgroundWriter::waitUntilQueued(size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this, count] { return submitted_ - done_ <= count; });
+    throwError();
+}
+
+void BackgroundWriter::abandon() noexcept {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return submitted_ == done_; });
+    error_ = nullptr;
+}
+
 void BackgroundWriter::writeLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return pending_ || stopping_; });
-        if (!pending_) {
+        changed_.wait(lock, [this] { return submitted_ != done_ || stopping_; });
+        if (submitted_ == done_) {
             return;
         }
+        const Job job = jobs_[done_ % kMaxQueued];
+        const bool failedBefore = error_ != nullptr;
         lock.unlock();
         std::exception_ptr error;
-        try {
-            sink_.write(spare_.data(), pendingSize_);
-        } catch (...) {
-            error = std::current_exception();
+        if (!failedBefore) {
+            try {
+                job.sink->write(job.data, job.size);
+            } catch (...) {
+                error = std::current_exception();
+            }
         }
         lock.lock();
-        error_ = error;
-        pending_ = false;
+        if (error) {
+            error_ = error;
+        }
+        ++done_;
         changed_.notify_all();
     }
 }

@@ -16,9 +16,9 @@ struct FileInRun {
     size_t count;
 };
 
-FileOutcome ConvertQuoteFile(const Directory& directory, const QuoteEntry& entry, FileInRun file,
-                             ConversionViews& views, const StopFlag* stop,
-                             OutputLineIndex& lineIndex) {
+FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
+                             const QuoteEntry& entry, FileInRun file, ConversionViews& views,
+                             const StopFlag* stop, OutputLineIndex& lineIndex) {
     InputFile input(directory.fd(), entry.fileName);
     AtomicOutputFile output(directory.fd(), OutputFileName(entry.name));
     ConversionHooks hooks;
@@ -27,7 +27,7 @@ FileOutcome ConvertQuoteFile(const Directory& directory, const QuoteEntry& entry
     hooks.progress = [&views, file, size = input.size()](uint64_t bytesRead) {
         views.fileProgress(file.number, file.count, bytesRead, size);
     };
-    const FileOutcome outcome = ConvertQuoteStream(input, entry.name, output, hooks);
+    const FileOutcome outcome = converter.convert(input, entry.name, output, hooks);
     if (outcome == FileOutcome::Converted) {
         output.commit();
     }
@@ -56,6 +56,8 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
     const Directory directory(directoryPath);
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
+    // Its buffers and writing thread serve every file of the run.
+    QuoteFileConverter converter;
     for (size_t index = 0; index < list.size(); ++index) {
         if (stop != nullptr && stop->requested()) {
             return;
@@ -63,8 +65,8 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         const QuoteEntry& entry = list[index];
         FileOutcome outcome;
         try {
-            outcome = ConvertQuoteFile(directory, entry, {index + 1, list.size()}, views, stop,
-                                       lineIndex);
+            outcome = ConvertQuoteFile(converter, directory, entry, {index + 1, list.size()}, views,
+                                       stop, lineIndex);
         } catch (const ConversionError& error) {
             throw ConversionError(error.what(), entry.name);
         }

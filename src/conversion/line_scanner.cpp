@@ -2,25 +2,26 @@
 
 namespace zorvane {
 
-LineScan ScanLine(const char* data, size_t start, size_t limit) {
-    LineScan scan;
+LineFacts ScanLine(const char* data, size_t start, size_t limit) {
+    LineFacts facts;
     for (size_t block = start; block < limit; block += 64) {
         const BlockMasks masks = ClassifyBlock(data, block, limit);
-        const uint64_t inLine =
-            masks.terminators ? (masks.terminators & (0 - masks.terminators)) - 1 : ~uint64_t(0);
+        const uint64_t terminators = masks.terminators();
+        const uint64_t inLine = terminators ? (terminators & (0 - terminators)) - 1 : ~uint64_t(0);
         const uint64_t commas = masks.commas & inLine;
-        if (scan.firstComma == std::string_view::npos && commas) {
-            scan.firstComma = block + detail::LowestBit(commas);
+        if (facts.firstComma == std::string_view::npos && commas) {
+            facts.firstComma = block + LowestBit(commas);
         }
-        scan.hasOpen = scan.hasOpen || HasOpenAt(data, block, masks.capitalOs & inLine, limit);
-        if (masks.terminators) {
-            scan.end = block + detail::LowestBit(masks.terminators);
-            scan.terminated = true;
-            return scan;
+        facts.holdsMarker =
+            facts.holdsMarker || HoldsMarkerAt(data, block, masks.markerStarts & inLine, limit);
+        if (terminators) {
+            facts.end = block + LowestBit(terminators);
+            facts.terminated = true;
+            return facts;
         }
     }
-    scan.end = limit;
-    return scan;
+    facts.end = limit;
+    return facts;
 }
 
 }  // namespace zorvane

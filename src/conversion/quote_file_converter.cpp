@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "background_writer.h"
 #include "line_scanner.h"
 #include "quote_rules.h"
 
 namespace zorvane {
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // A line at least this long can be no header, which the fault test relies on
 // when a line does not fit the buffer.
@@ -24,129 +19,56 @@ constexpr size_t kMinimumBufferSize = 64;
 // input buffer is better kept small enough to stay in the cache.
 constexpr size_t kOutputBufferFactor = 4;
 
-// Lines are copied in whole 32-byte steps, which the compiler turns into a
-// few vector moves instead of a library call per piece. Both the input and
-// the output buffer keep this much room behind their contents for it.
-constexpr size_t kCopySlack = 32;
-static_assert(kCopySlack <= kScanPadding);
+// The fast path takes lines that hold the whole date and more, and finds
+// their first comma with one load of this many bytes.
+constexpr size_t kShortestOrdinaryLine = kDateSize + 1;
+constexpr size_t kCommaWindow = 16;
 
-inline char* CopyWithSlack(char* to, const char* from, size_t size) {
-    for (size_t done = 0; done < size; done += kCopySlack) {
-        std::memcpy(to + done, from + done, kCopySlack);
-    }
-    return to + size;
-}
+// A line longer than the buffer is read in parts; each part keeps this many
+// bytes of the one before, so that a skip marker across the seam is seen
+// whole.
+constexpr size_t kMarkerOverlap = kSkipMarker.size() - 1;
 
-class OutputBuffer {
+// Most stems are short: their prefix is copied in smaller steps than a
+// line's tail, which is longer and more varied.
+constexpr size_t kPrefixCopyStep = 16;
+
+// Copies read whole steps from the input buffer too.
+static_assert(kCopyStep <= kScanPadding);
+
+// The fast path takes lines ended by CR LF and copies that line end along
+// with the tail, as the output's own.
+static_assert(kOutputLineEnd == std::string_view("\r\n"));
+
+}  // namespace
+
+// The streaming state machine for one file: reads the input buffer by
+// buffer, splits it into lines and applies the rules to each.
+class QuoteFileConverter::FileConversion {
 public:
-    OutputBuffer(ByteSink& sink, size_t capacity)
-        : sink_(sink), writer_(sink), capacity_(capacity), buffer_(capacity + kCopySlack) {}
-
-    uint64_t position() const { return flushed_ + used_; }
-
-    // Room for `size` bytes and the copy slack behind them, or null when
-    // they would not fit even an empty buffer.
-    char* reserve(size_t size) {
-        if (size > capacity_) {
-            return nullptr;
-        }
-        if (used_ + size > capacity_) {
-            flush();
-        }
-        return buffer_.data() + used_;
-    }
-    void commit(size_t size) { used_ += size; }
-
-    void append(const char* data, size_t size) {
-        if (char* room = reserve(size)) {
-            std::memcpy(room, data, size);
-            used_ += size;
-            return;
-        }
-        finish();
-        sink_.write(data, size);
-        flushed_ += size;
-    }
-    void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
-
-    void truncateTo(uint64_t size) {
-        if (size >= flushed_) {
-            used_ = size - flushed_;
-            return;
-        }
-        finish();
-        sink_.truncate(size);
-        flushed_ = size;
-    }
-
-    void flush() {
-        if (used_ > 0) {
-            writer_.submit(buffer_, used_);
-            flushed_ += used_;
-            used_ = 0;
-        }
-    }
-
-    // Everything handed to the sink, and its errors thrown.
-    void finish() {
-        flush();
-        writer_.wait();
-    }
-
-private:
-    ByteSink& sink_;
-    BackgroundWriter writer_;
-    const size_t capacity_;
-    std::vector<char> buffer_;
-    size_t used_ = 0;
-    uint64_t flushed_ = 0;
-};
-
-// Keeps just enough of the first two lines to decide the fault test: a
-// header is never longer than the six-column one, and the second line only
-// matters up to three bytes.
-class FaultTest {
-public:
-    // Returns true once the file is known to be faulty.
-    bool faultyAfter(std::string_view line) {
-        if (lines_ >= 2) {
-            return false;
-        }
-        if (++lines_ == 1) {
-            firstLine_ = line.substr(0, kSixColumnHeader.size() + 1);
-            return false;
-        }
-        return IsFaulty(firstLine_, line.substr(0, 3));
-    }
-    bool faultyAtEnd() const { return lines_ == 1 && IsFaulty(firstLine_, {}); }
-
-private:
-    int lines_ = 0;
-    std::string firstLine_;
-};
-
-class QuoteStreamConversion {
-public:
-    QuoteStreamConversion(ByteSource& input, std::string_view entryName, ByteSink& output,
-                          const ConversionHooks& hooks, size_t bufferSize)
-        : input_(input),
+    FileConversion(QuoteFileConverter& converter, ByteSource& input, const ConversionHooks& hooks,
+                   size_t prefixSize)
+        : data_(converter.input_.get()),
+          capacity_(converter.capacity_),
+          out_(converter.output_),
+          prefix_(converter.prefix_.data()),
+          prefixSize_(prefixSize),
+          input_(input),
           hooks_(hooks),
-          prefix_(OutputLinePrefix(entryName)),
-          paddedPrefix_(prefix_ + std::string(kCopySlack, '\0')),
-          capacity_(std::max(bufferSize, kMinimumBufferSize)),
-          buffer_(capacity_ + kScanPadding),
-          out_(output, kOutputBufferFactor * capacity_) {}
+          wideCompares_(converter.wideCompares_) {}
 
     FileOutcome run() {
         if (hooks_.lineIndex != nullptr) {
-            *hooks_.lineIndex = {};
+            hooks_.lineIndex->starts.clear();
+            hooks_.lineIndex->lineCount = 0;
+            hooks_.lineIndex->size = 0;
         }
         refill();
         Step step = Step::NextLine;
-        while (step != Step::Ended) {
+        for (;;) {
             switch (step) {
                 case Step::NextLine:
-                    step = convertLines();
+                    step = convertBufferedLines();
                     break;
                 case Step::NeedInputInLine:
                     if (stopRequested()) {
@@ -169,17 +91,17 @@ public:
                 case Step::Stopped:
                     return FileOutcome::Stopped;
                 case Step::Ended:
-                    break;
+                    if (faults_.faultyAtEnd()) {
+                        return FileOutcome::Faulty;
+                    }
+                    out_.finish();
+                    if (hooks_.lineIndex != nullptr) {
+                        hooks_.lineIndex->lineCount = linesWritten_;
+                        hooks_.lineIndex->size = out_.position();
+                    }
+                    return FileOutcome::Converted;
             }
         }
-        if (faults_.faultyAtEnd()) {
-            return FileOutcome::Faulty;
-        }
-        out_.finish();
-        if (hooks_.lineIndex != nullptr) {
-            hooks_.lineIndex->size = out_.position();
-        }
-        return FileOutcome::Converted;
     }
 
 private:
@@ -193,19 +115,15 @@ private:
         Ended,
     };
 
-    char* data() { return buffer_.data(); }
-
     bool stopRequested() const { return hooks_.stop != nullptr && hooks_.stop->requested(); }
 
-    // Where the output line about to be written starts, for the results view.
-    void noteLineStart() {
-        OutputLineIndex* index = hooks_.lineIndex;
-        if (index != nullptr) {
-            if (index->lineCount % OutputLineIndex::kStride == 0) {
-                index->starts.push_back(out_.position());
-            }
-            ++index->lineCount;
+    // Notes where an output line starts for the results view: a count per
+    // line, and the position of every kStride-th.
+    void noteLineAt(uint64_t start) {
+        if (linesWritten_ % OutputLineIndex::kStride == 0 && hooks_.lineIndex != nullptr) {
+            hooks_.lineIndex->starts.push_back(start);
         }
+        ++linesWritten_;
     }
 
     // Moves the unread bytes to the front and reads once more behind them.
@@ -214,11 +132,11 @@ private:
             return;
         }
         if (pos_ > 0) {
-            std::memmove(data(), data() + pos_, end_ - pos_);
+            std::memmove(data_, data_ + pos_, end_ - pos_);
             end_ -= pos_;
             pos_ = 0;
         }
-        const size_t got = input_.read(data() + end_, capacity_ - end_);
+        const size_t got = input_.read(data_ + end_, capacity_ - end_);
         end_ += got;
         eof_ = got == 0;
         bytesRead_ += got;
@@ -227,114 +145,184 @@ private:
         }
     }
 
-    // Converts the lines that lie whole in the buffer, from pos_ on. Every
-    // byte is classified once, 64 at a time; a line is then a few bit
-    // operations and two copies.
-    Step convertLines() {
-        size_t lineStart = pos_;
-        size_t firstComma = std::string_view::npos;
-        bool hasOpen = false;
-        size_t block = lineStart;
-        BlockMasks masks = ClassifyBlock(data(), block, end_);
+    // Converts the lines that lie whole in the buffer, from pos_ on: the
+    // ordinary ones block by block, the others one by one.
+    Step convertBufferedLines() {
         for (;;) {
-            // Bits of earlier lines in this block are out; a line that began in
-            // an earlier block owns the whole of this one up to its end.
-            const uint64_t ahead =
-                lineStart > block ? ~((uint64_t(1) << (lineStart - block)) - 1) : ~uint64_t(0);
-            const uint64_t terminators = masks.terminators & ahead;
-            const uint64_t inLine =
-                ahead & (terminators ? (terminators & (0 - terminators)) - 1 : ~uint64_t(0));
-            const uint64_t commas = masks.commas & inLine;
-            if (firstComma == std::string_view::npos && commas) {
-                firstComma = block + __builtin_ctzll(commas);
-            }
-            const uint64_t capitalOs = masks.capitalOs & inLine;
-            if (!hasOpen && capitalOs) {
-                hasOpen = HasOpenAt(data(), block, capitalOs, end_);
-            }
-            if (terminators == 0) {
-                block += 64;
-                if (block < end_) {
-                    masks = ClassifyBlock(data(), block, end_);
-                    continue;
+            if (faults_.decided()) {
+                const size_t start = pos_;
+                convertOrdinaryLines();
+                if (pos_ != start) {
+                    const Step step = stepAfterLineEnd();
+                    if (step != Step::NextLine) {
+                        return step;
+                    }
                 }
-                pos_ = lineStart;
-                if (!eof_) {
-                    return lineStart == 0 && end_ == capacity_ ? Step::LongLine
-                                                               : Step::NeedInputInLine;
-                }
-                return convertLine(lineStart, end_, firstComma, hasOpen) ? Step::Ended
-                                                                         : Step::Faulty;
             }
-            const size_t lineEnd = block + __builtin_ctzll(terminators);
-            if (!convertLine(lineStart, lineEnd, firstComma, hasOpen)) {
+            const LineFacts facts = ScanLine(data_, pos_, end_);
+            if (!facts.terminated && !eof_) {
+                return pos_ == 0 && end_ == capacity_ ? Step::LongLine : Step::NeedInputInLine;
+            }
+            if (!convertLine(pos_, facts)) {
                 return Step::Faulty;
             }
-            const Step step = afterLine(lineEnd, true);
+            const Step step = afterLine(facts.end, facts.terminated);
             if (step != Step::NextLine) {
                 return step;
-            }
-            lineStart = pos_;
-            firstComma = std::string_view::npos;
-            hasOpen = false;
-            if (lineStart >= block + 64) {
-                block = lineStart;
-                masks = ClassifyBlock(data(), block, end_);
             }
         }
     }
 
+    // The fast path. Takes 64-byte blocks from pos_ for as long as they hold
+    // only ordinary lines: ended by CR LF, with no Ctrl-Z and no byte that
+    // could start the skip marker, holding the whole date and a comma within
+    // their first bytes. For those the rules reduce to fixed-size copies.
+    // Stops at the start of the first line that is not ordinary, or whose
+    // end is not in the buffer, and leaves pos_ there.
+    //
+    // Everything the loop needs is held in local variables: the compiler
+    // must assume that any store of output bytes changes what a member holds.
+    template <BlockMasks (*Classify)(const char*)>
+    void convertOrdinaryLinesWith() {
+        const char* const data = data_;
+        const size_t end = end_;
+        const char* const prefix = prefix_;
+        const size_t prefixSize = prefixSize_;
+        OutputLineIndex* const index = hooks_.lineIndex;
+        uint64_t lines = linesWritten_;
+        char* out = out_.cursor();
+        char* roomEnd = out_.roomEnd();
+        size_t lineStart = pos_;
+        uint64_t carriageReturnBefore = 0;  // the block before ended in CR
+        for (size_t block = lineStart; block + 64 <= end; block += 64) {
+            const BlockMasks masks = Classify(data + block);
+            if ((masks.endsOfInput | masks.markerStarts) != 0 ||
+                masks.lineFeeds != ((masks.carriageReturns << 1) | carriageReturnBefore)) {
+                break;
+            }
+            carriageReturnBefore = masks.carriageReturns >> 63;
+            uint64_t lineFeeds = masks.lineFeeds;
+            for (; lineFeeds; lineFeeds &= lineFeeds - 1) {
+                const size_t lineFeed = block + LowestBit(lineFeeds);
+                const size_t length = lineFeed - 1 - lineStart;
+                uint32_t commas = detail::CommasIn16(data + lineStart);
+                if (length < kCommaWindow) {
+                    commas &= (uint32_t(1) << length) - 1;
+                }
+                if (length < kShortestOrdinaryLine || commas == 0) {
+                    break;
+                }
+                // The tail keeps the line's CR LF, which is the output's line end.
+                const size_t tailStart = lineStart + size_t(__builtin_ctz(commas));
+                const size_t tailSize = lineFeed + 1 - tailStart;
+                const size_t size = prefixSize + kCompactDateSize + tailSize;
+                if (size_t(roomEnd - out) < size) {
+                    out_.moveCursor(out);
+                    out = out_.reserve(size);
+                    if (out == nullptr) {
+                        out = out_.cursor();
+                        break;
+                    }
+                    roomEnd = out_.roomEnd();
+                }
+                if (lines % OutputLineIndex::kStride == 0 && index != nullptr) {
+                    index->starts.push_back(out_.positionOf(out));
+                }
+                ++lines;
+                char* p = CopyInSteps<kPrefixCopyStep>(out, prefix, prefixSize);
+                p = WriteCompactDateOfFullDate(data + lineStart, p);
+                out = CopyInSteps(p, data + tailStart, tailSize);
+                lineStart = lineFeed + 1;
+            }
+            if (lineFeeds != 0) {
+                break;
+            }
+        }
+        out_.moveCursor(out);
+        linesWritten_ = lines;
+        pos_ = lineStart;
+    }
+
+    // The fast path compiled twice, once for the processor's wider compares.
+    // Flattened, so that the classification is inlined into each.
+    __attribute__((flatten)) void convertOrdinaryLinesNarrow() {
+        convertOrdinaryLinesWith<detail::Classify>();
+    }
+#if defined(__x86_64__)
+    __attribute__((flatten, target("avx2"))) void convertOrdinaryLinesWide() {
+        convertOrdinaryLinesWith<detail::ClassifyWide>();
+    }
+#endif
+    void convertOrdinaryLines() {
+#if defined(__x86_64__)
+        if (wideCompares_) {
+            convertOrdinaryLinesWide();
+            return;
+        }
+#endif
+        convertOrdinaryLinesNarrow();
+    }
+
     // False when the line shows the file to be faulty.
-    bool convertLine(size_t start, size_t end, size_t firstComma, bool hasOpen) {
-        const std::string_view line(data() + start, end - start);
+    bool convertLine(size_t start, const LineFacts& facts) {
+        const std::string_view line(data_ + start, facts.end - start);
         if (faults_.faultyAfter(line)) {
             return false;
         }
-        if (!hasOpen) {
-            emitLine(line,
-                     firstComma == std::string_view::npos ? line : line.substr(firstComma - start));
+        if (IsSelected(facts.holdsMarker)) {
+            const size_t comma = facts.firstComma == std::string_view::npos
+                                     ? std::string_view::npos
+                                     : facts.firstComma - start;
+            writeLine(line, TailFromFirstComma(line, comma));
         }
         return true;
     }
 
-    void emitLine(std::string_view line, std::string_view tail) {
-        noteLineStart();
-        const size_t size = prefix_.size() + 8 + tail.size() + kLineEnd.size();
+    void writeLine(std::string_view line, std::string_view tail) {
+        noteLineAt(out_.position());
+        const size_t size = prefixSize_ + kCompactDateSize + tail.size() + kOutputLineEnd.size();
         char* const room = out_.reserve(size);
         if (room == nullptr) {
-            out_.append(prefix_);
-            out_.append(CompactDate(line));
+            char date[kCompactDateSize];
+            out_.append(prefix_, prefixSize_);
+            out_.append(date, size_t(WriteCompactDate(line, date) - date));
             out_.append(tail);
-            out_.append(kLineEnd);
+            out_.append(kOutputLineEnd);
             return;
         }
-        char* p = CopyWithSlack(room, paddedPrefix_.data(), prefix_.size());
+        char* p = CopyInSteps(room, prefix_, prefixSize_);
         p = WriteCompactDate(line, p);
-        p = CopyWithSlack(p, tail.data(), tail.size());
-        std::memcpy(p, kLineEnd.data(), kLineEnd.size());
-        out_.commit(p + kLineEnd.size() - room);
+        p = CopyInSteps(p, tail.data(), tail.size());
+        std::memcpy(p, kOutputLineEnd.data(), kOutputLineEnd.size());
+        out_.commit(size_t(p + kOutputLineEnd.size() - room));
     }
 
-    // Consumes the terminator of the line that ends at `end`, deciding from
-    // the buffered bytes alone where that is possible.
+    // Consumes the terminator of the line that ends at `end`.
     Step afterLine(size_t end, bool terminated) {
-        if (!terminated || data()[end] == kEndOfInput) {
+        if (!terminated || data_[end] == kEndOfInput) {
             return Step::Ended;
         }
-        skipLineFeed_ = data()[end] == kCarriageReturn;
+        skipLineFeed_ = data_[end] == kCarriageReturn;
         pos_ = end + 1;
+        return stepAfterLineEnd();
+    }
+
+    // What follows a line end, deciding from the buffered bytes alone where
+    // that is possible: the LF of a CR LF is consumed, and the input ends
+    // when a Ctrl-Z follows.
+    Step stepAfterLineEnd() {
         if (pos_ + 1 >= end_) {
             return Step::NeedInputAfterLine;
         }
-        if (skipLineFeed_ && data()[pos_] == kLineFeed) {
+        if (skipLineFeed_ && data_[pos_] == kLineFeed) {
             ++pos_;
         }
         skipLineFeed_ = false;
-        return data()[pos_] == kEndOfInput ? Step::Ended : Step::NextLine;
+        return data_[pos_] == kEndOfInput ? Step::Ended : Step::NextLine;
     }
 
-    // After a line end at the edge of the buffer: the LF of a CR LF is
-    // consumed, and the input ends when no byte or a Ctrl-Z follows.
+    // The same at the edge of the buffer, reading on where needed; the input
+    // ends when no byte or a Ctrl-Z follows.
     bool startNextLine() {
         for (;;) {
             if (pos_ == end_) {
@@ -346,92 +334,108 @@ private:
             }
             if (skipLineFeed_) {
                 skipLineFeed_ = false;
-                if (data()[pos_] == kLineFeed) {
+                if (data_[pos_] == kLineFeed) {
                     ++pos_;
                     continue;
                 }
             }
-            return data()[pos_] != kEndOfInput;
+            return data_[pos_] != kEndOfInput;
         }
     }
 
     // A line longer than the buffer is written as it streams by, before it is
-    // known whether it holds "Open" or a comma; the output is cut back when
-    // it turns out to. The buffer holds the line's first part, from byte 0.
+    // known whether it holds the skip marker or where its first comma is; the
+    // output is cut back when that turns up. The buffer holds the line's
+    // first part, from byte 0.
     Step convertLongLine() {
-        LineScan scan = ScanLine(data(), 0, end_);
-        if (faults_.faultyAfter(std::string_view(data(), end_))) {
+        LineFacts facts = ScanLine(data_, 0, end_);
+        if (faults_.faultyAfter(std::string_view(data_, end_))) {
             return Step::Faulty;
         }
         const uint64_t lineStart = out_.position();
-        out_.append(prefix_);
-        char date[8];
-        out_.append(date, WriteCompactDate(std::string_view(data(), end_), date) - date);
+        out_.append(prefix_, prefixSize_);
+        char date[kCompactDateSize];
+        out_.append(date, size_t(WriteCompactDate(std::string_view(data_, end_), date) - date));
         const uint64_t tailStart = out_.position();
 
-        bool hasOpen = false;
+        bool holdsMarker = false;
         bool commaSeen = false;
-        std::string recent;  // the line's last three bytes so far
+        size_t from = 0;  // the bytes before were written with the part before
         for (;;) {
-            const std::string_view part(data(), scan.end);
-            const std::string seam = recent + std::string(part.substr(0, 3));
-            hasOpen = hasOpen || scan.hasOpen || seam.find(kSkipMarker) != std::string::npos;
-            if (!hasOpen) {
-                size_t from = 0;
-                if (!commaSeen && scan.firstComma != std::string_view::npos) {
+            holdsMarker = holdsMarker || facts.holdsMarker;
+            if (IsSelected(holdsMarker)) {
+                if (!commaSeen && facts.firstComma != std::string_view::npos) {
                     out_.truncateTo(tailStart);
-                    from = scan.firstComma;
+                    from = facts.firstComma;
                     commaSeen = true;
                 }
-                out_.append(part.substr(from));
+                out_.append(data_ + from, facts.end - from);
             }
-            recent.append(part.substr(part.size() > 3 ? part.size() - 3 : 0));
-            recent.erase(0, recent.size() > 3 ? recent.size() - 3 : 0);
-            if (scan.terminated || eof_) {
+            if (facts.terminated || eof_) {
                 break;
             }
             if (stopRequested()) {
                 return Step::Stopped;
             }
-            pos_ = end_;
+            pos_ = end_ - kMarkerOverlap;
             refill();
-            scan = ScanLine(data(), 0, end_);
+            from = kMarkerOverlap;
+            facts = ScanLine(data_, 0, end_);
         }
-        if (hasOpen) {
-            out_.truncateTo(lineStart);
+        if (IsSelected(holdsMarker)) {
+            out_.append(kOutputLineEnd);
+            noteLineAt(lineStart);
         } else {
-            out_.append(kLineEnd);
-            if (hooks_.lineIndex != nullptr) {
-                OutputLineIndex& index = *hooks_.lineIndex;
-                if (index.lineCount % OutputLineIndex::kStride == 0) {
-                    index.starts.push_back(lineStart);
-                }
-                ++index.lineCount;
-            }
+            out_.truncateTo(lineStart);
         }
-        return afterLine(scan.end, scan.terminated);
+        return afterLine(facts.end, facts.terminated);
     }
 
+    char* const data_;
+    const size_t capacity_;
+    OutputBuffer& out_;
+    const char* const prefix_;  // with kCopyStep bytes behind it
+    const size_t prefixSize_;
     ByteSource& input_;
     const ConversionHooks& hooks_;
-    uint64_t bytesRead_ = 0;
-    const std::string prefix_;
-    const std::string paddedPrefix_;
-    const size_t capacity_;
-    std::vector<char> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;
     bool eof_ = false;
     bool skipLineFeed_ = false;
-    OutputBuffer out_;
+    uint64_t bytesRead_ = 0;
+    uint64_t linesWritten_ = 0;
     FaultTest faults_;
+    const bool wideCompares_;
 };
 
-}  // namespace
+QuoteFileConverter::QuoteFileConverter(size_t bufferSize, Compares compares)
+    : capacity_(std::max(bufferSize, kMinimumBufferSize)),
+      input_(std::make_unique_for_overwrite<char[]>(capacity_ + kScanPadding)),
+      output_(kOutputBufferFactor * capacity_),
+      wideCompares_(compares == Compares::Widest && HasWideCompares()) {}
+
+FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entryName,
+                                        ByteSink& output, const ConversionHooks& hooks) {
+    prefix_ = OutputLinePrefix(entryName);
+    const size_t prefixSize = prefix_.size();
+    prefix_.append(kCopyStep, '\0');
+    output_.start(output);
+    FileOutcome outcome;
+    try {
+        outcome = FileConversion(*this, input, hooks, prefixSize).run();
+    } catch (...) {
+        output_.abandon();
+        throw;
+    }
+    if (outcome != FileOutcome::Converted) {
+        output_.abandon();
+    }
+    return outcome;
+}
 
 FileOutcome ConvertQuoteStream(ByteSource& input, std::string_view entryName, ByteSink& output,
                                const ConversionHooks& hooks, size_t bufferSize) {
-    return QuoteStreamConversion(input, entryName, output, hooks, bufferSize).run();
+    return QuoteFileConverter(bufferSize).convert(input, entryName, output, hooks);
 }
 
 }  // namespace zorvane

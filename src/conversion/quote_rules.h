@@ -1,31 +1,89 @@
-// The rules that turn one quote line into one output line, and the names
-// derived from a listed entry. Everything here is byte work on lines that
-// are already split; reading and writing files lives elsewhere.
+// The rules of the conversion, each stated once: where a line ends, which
+// files are faulty, which lines are converted, how an output line is built
+// and what the output file is called. The converter calls these; the ones
+// it calls for every line are inline, and that inline form is the rule.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace zorvane {
 
+// Reading: a line ends at CR, at CR LF or at LF, and the input ends at
+// Ctrl-Z or after its last byte. At least one line is read, so an empty
+// file holds one empty line; a file that ends in a line end has no empty
+// line after it.
+inline constexpr char kCarriageReturn = '\r';
+inline constexpr char kLineFeed = '\n';
+inline constexpr char kEndOfInput = '\x1a';
+
+// Writing: every output line is followed by CR LF.
+inline constexpr std::string_view kOutputLineEnd = "\r\n";
+
+// The fault test: a file is faulty when its first line is neither header,
+// compared whole and byte for byte, and its second line is shorter than
+// three bytes. A one-line file has an empty second line.
 inline constexpr std::string_view kSixColumnHeader = "Date,Open,High,Low,Close,Volume";
 inline constexpr std::string_view kFiveColumnHeader = "Date,Open,High,Low,Close";
-inline constexpr std::string_view kPeriodField = ",D,";
+inline constexpr size_t kShortestGoodSecondLine = 3;
+
+bool IsHeader(std::string_view line);
+bool IsFaulty(std::string_view line1, std::string_view line2);
+
+// The fault test as lines stream by: keeps just enough of the first line
+// to decide it, since a header is never longer than the six-column one.
+class FaultTest {
+public:
+    // Takes the next line (only its first bytes matter); true once the file
+    // is known to be faulty.
+    bool faultyAfter(std::string_view line);
+    // True when the file ended after its first line and is faulty for it.
+    bool faultyAtEnd() const { return lines_ == 1 && IsFaulty(firstLine(), {}); }
+    // Once two lines are seen, no later line changes the outcome.
+    bool decided() const { return lines_ >= 2; }
+
+private:
+    std::string_view firstLine() const { return {firstLine_, firstLineSize_}; }
+
+    int lines_ = 0;
+    // One byte more than a header: enough to tell a longer line from one.
+    char firstLine_[kSixColumnHeader.size() + 1];
+    size_t firstLineSize_ = 0;
+};
+
+// Selection: a line is converted unless it holds the skip marker anywhere,
+// case-sensitive. That is what drops the header line; it drops any other
+// line holding "Open" too. The scanner finds the marker; this says what it
+// means.
 inline constexpr std::string_view kSkipMarker = "Open";
-inline constexpr std::string_view kOutputExtension = ".txt";
+inline bool IsSelected(bool holdsSkipMarker) {
+    return !holdsSkipMarker;
+}
 
-// Characters 1-4, 6-7 and 9-10 of the line; each piece is cut at the line's end.
-std::string CompactDate(std::string_view line);
+// An output line: the stem, the period field, the compact date, the tail
+// from the first comma, and the line end.
+inline constexpr std::string_view kPeriodField = ",D,";
+inline constexpr char kFieldSeparator = ',';
 
-// CompactDate written to `out`, which has room for 8 bytes; returns the end.
-// Inline because the converter calls it for every line.
+// CompactDate: characters 1-4, 6-7 and 9-10 of the line, each piece cut at
+// the line's end. Written to `out`, which has room for kCompactDateSize
+// bytes; returns the end.
+inline constexpr size_t kDateSize = 10;
+inline constexpr size_t kCompactDateSize = 8;
+
+// The common case: a line that holds the whole date.
+inline char* WriteCompactDateOfFullDate(const char* line, char* out) {
+    std::memcpy(out, line, 4);
+    std::memcpy(out + 4, line + 5, 2);
+    std::memcpy(out + 6, line + 8, 2);
+    return out + kCompactDateSize;
+}
+
 inline char* WriteCompactDate(std::string_view line, char* out) {
-    if (line.size() >= 10) {
-        std::memcpy(out, line.data(), 4);
-        std::memcpy(out + 4, line.data() + 5, 2);
-        std::memcpy(out + 6, line.data() + 8, 2);
-        return out + 8;
+    if (line.size() >= kDateSize) {
+        return WriteCompactDateOfFullDate(line.data(), out);
     }
     struct Piece {
         size_t first, count;
@@ -40,28 +98,22 @@ inline char* WriteCompactDate(std::string_view line, char* out) {
     return out;
 }
 
-// The line from its first comma (included) to its end; the whole line when
-// there is no comma.
-std::string_view TailFromFirstComma(std::string_view line);
-
-bool IsHeader(std::string_view line);
-
-// A file is faulty when its first line is no header and its second line is
-// shorter than three bytes. A one-line file has an empty second line.
-bool IsFaulty(std::string_view line1, std::string_view line2);
-
-// Lines holding "Open" anywhere are skipped; that is what drops the header.
-bool IsSelected(std::string_view line);
+// TailFromFirstComma: the line from its first comma (included) to its end,
+// or the whole line when it holds none. `firstComma` counts from the line's
+// start, npos for none.
+inline std::string_view TailFromFirstComma(std::string_view line, size_t firstComma) {
+    return firstComma == std::string_view::npos ? line : line.substr(firstComma);
+}
 
 // The entry less its last four bytes (the extension with its dot, whatever
 // they are); empty for an entry of four bytes or fewer.
 std::string_view StemOf(std::string_view entry);
 
+// The stem and ".txt", next to the input file.
+inline constexpr std::string_view kOutputExtension = ".txt";
 std::string OutputFileName(std::string_view entry);
 
 // The stem and the period field: what every output line of a file begins with.
 std::string OutputLinePrefix(std::string_view entry);
-
-std::string OutputLine(std::string_view entry, std::string_view line);
 
 }  // namespace zorvane

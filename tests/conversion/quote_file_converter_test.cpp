@@ -1,16 +1,21 @@
 #include "quote_file_converter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "conversion_error.h"
-#include "quote_rules.h"
+#include "plain_quote_rules.h"
 
 namespace zorvane {
 namespace {
@@ -57,34 +62,8 @@ Converted Convert(const std::string& input, size_t bufferSize = kDefaultBufferSi
     return sink.bytes;
 }
 
-// The reading and conversion rules spelled out plainly, one line at a time,
-// to hold the block-wise converter against.
 Converted ReferenceConvert(const std::string& input) {
-    const std::string text = input.substr(0, input.find('\x1a'));
-    std::vector<std::string> lines;
-    size_t at = 0;
-    do {
-        size_t end = at;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            ++end;
-        }
-        lines.push_back(text.substr(at, end - at));
-        if (end < text.size()) {
-            end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-        }
-        at = end;
-    } while (at < text.size());
-
-    if (IsFaulty(lines[0], lines.size() > 1 ? lines[1] : "")) {
-        return std::nullopt;
-    }
-    std::string output;
-    for (const std::string& line : lines) {
-        if (IsSelected(line)) {
-            output += OutputLine("ABC.AQH", line) + "\r\n";
-        }
-    }
-    return output;
+    return plain::Convert(input, "ABC.AQH");
 }
 
 const std::string kHeader = "Date,Open,High,Low,Close,Volume";
@@ -193,6 +172,96 @@ TEST(QuoteFileConverter, AgreesWithThePlainRulesOnRandomFiles) {
     }
 }
 
+// Mostly ordinary quote lines, which the converter takes block by block,
+// with now and then a line that is not: the two ways must hand over to each
+// other at every place a block can fall.
+TEST(QuoteFileConverter, AgreesWithThePlainRulesOnMostlyOrdinaryFiles) {
+    const std::string oddities[] = {"2001-03-15,Open,1\r\n",
+                                    "2001-03-15,1\r",
+                                    "2001-03-15,1\n",
+                                    "\r\n",
+                                    "2001-03-1\r\n",
+                                    "2001-03-15\r\n",
+                                    "2001-03-15|1.25|1.5|1,2\r\n",
+                                    "20010315,1.25\r\n",
+                                    ",2001-03-15\r\n",
+                                    "2001-03-15,O,1\r\n",
+                                    "2001-03-15,1\x1a,2\r\n",
+                                    "2001-03-15," + std::string(200, '7') + "\r\n",
+                                    "2001-03-15,1.25,Op"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        std::string input = round % 2 ? kHeader + "\r\n" : "";
+        const int lines = int(random() % 300);
+        for (int i = 0; i < lines; ++i) {
+            if (random() % 25 == 0) {
+                input += oddities[random() % std::size(oddities)];
+            } else {
+                input += "2001-03-" + std::to_string(10 + random() % 20) + "," +
+                         std::string(random() % 8, '1') + "." + std::to_string(random() % 100) +
+                         ",1.5,1,1.25," + std::to_string(random() % 100000) + "\r\n";
+            }
+        }
+        const size_t bufferSize = 64 + random() % 2000;
+        const size_t chunk = 1 + random() % 3000;
+        for (const auto compares :
+             {QuoteFileConverter::Compares::Widest, QuoteFileConverter::Compares::Narrow}) {
+            ChunkedSource source(input, chunk, unsigned(round));
+            StringSink sink;
+            QuoteFileConverter converter(bufferSize, compares);
+            const Converted converted =
+                converter.convert(source, "ABC.AQH", sink) == FileOutcome::Faulty
+                    ? std::nullopt
+                    : Converted(sink.bytes);
+            ASSERT_EQ(converted, ReferenceConvert(input))
+                << "round " << round << ", buffer " << bufferSize << ", reads of " << chunk
+                << (compares == QuoteFileConverter::Compares::Narrow ? ", narrow" : "");
+        }
+    }
+}
+
+// A run converts all its files with one converter: nothing a file leaves
+// behind, faulty or stopped, may reach the next one.
+TEST(QuoteFileConverter, OneConverterServesFileAfterFile) {
+    std::string big = kHeader + "\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        big += "2001-03-15,1.25,1.5,1,1.25," + std::to_string(i) + "\r\n";
+    }
+    const std::string inputs[] = {big, "2001-03-15,1\r\nab\r\n",
+                                  big, kHeader + "\r\n2001-03-15" + std::string(300, '7'),
+                                  "x", big};
+    QuoteFileConverter converter(256);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& input : inputs) {
+            ChunkedSource source(input, 500, 1);
+            StringSink sink;
+            OutputLineIndex index;
+            ConversionHooks hooks;
+            hooks.lineIndex = &index;
+            const Converted expected = ReferenceConvert(input);
+            const FileOutcome outcome = converter.convert(source, "XYZW.AQH", sink, hooks);
+            ASSERT_EQ(outcome == FileOutcome::Faulty, !expected) << input.substr(0, 40);
+            if (expected) {
+                std::string withStem = *expected;
+                for (size_t at = 0; (at = withStem.find("ABC,D,", at)) != std::string::npos;) {
+                    withStem.replace(at, 3, "XYZW");
+                    at += 4;
+                }
+                EXPECT_EQ(sink.bytes, withStem) << input.substr(0, 40);
+                EXPECT_EQ(index.size, sink.bytes.size());
+            }
+        }
+        // A file stopped part-way through, then the others again.
+        ChunkedSource source(big, 500, 1);
+        StringSink sink;
+        StopFlag stop;
+        stop.request();
+        ConversionHooks hooks;
+        hooks.stop = &stop;
+        EXPECT_EQ(converter.convert(source, "XYZW.AQH", sink, hooks), FileOutcome::Stopped);
+    }
+}
+
 TEST(QuoteFileConverter, ManyLinesAcrossManyBuffers) {
     std::string input = kHeader + "\r\n";
     std::string expected;
@@ -200,7 +269,7 @@ TEST(QuoteFileConverter, ManyLinesAcrossManyBuffers) {
         const std::string date =
             "2001-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 19);
         input += date + "," + std::to_string(i) + ".5,1,2,3," + std::to_string(i * 7) + "\r\n";
-        expected += "ABC,D," + CompactDate(date) + "," + std::to_string(i) + ".5,1,2,3," +
+        expected += "ABC,D," + plain::CompactDate(date) + "," + std::to_string(i) + ".5,1,2,3," +
                     std::to_string(i * 7) + "\r\n";
     }
     EXPECT_EQ(Convert(input, 4096, 1000), expected);
@@ -298,6 +367,44 @@ TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
             EXPECT_STREQ(error.what(), "Disk full");
         }
     }
+}
+
+// A process at its limit of threads (a tight ulimit -u, a busy account)
+// must still convert, writing on its own thread.
+TEST(QuoteFileConverter, ConvertsOnOneThreadWhereNoThreadCanStart) {
+    std::string input = kHeader + "\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        input += "2001-03-15,1.25,1.5,1,1.25," + std::to_string(i) + "\r\n";
+    }
+    const Converted expected = ReferenceConvert(input);
+    enum ChildStatus { kSame, kDifferent, kFailed, kNoLimit, kThreadsStillStart };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The superuser is exempt from the limit: become someone else first.
+        const rlimit one{1, 1};
+        if ((::geteuid() == 0 && ::setuid(65534) != 0) || ::setrlimit(RLIMIT_NPROC, &one) != 0) {
+            ::_exit(kNoLimit);
+        }
+        try {
+            std::thread([] {}).join();
+            ::_exit(kThreadsStillStart);
+        } catch (const std::system_error&) {
+        }
+        // Whatever happens here must end here, not in the test runner's copy.
+        try {
+            ::_exit(Convert(input, 4096, 1 << 20) == expected ? kSame : kDifferent);
+        } catch (...) {
+            ::_exit(kFailed);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the conversion died of signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kNoLimit || WEXITSTATUS(status) == kThreadsStillStart) {
+        GTEST_SKIP() << "no limit on threads can be set here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), kSame);
 }
 
 }  // namespace

@@ -2,17 +2,50 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion_error.h"
+#include <cstring>
+
+#include "plain_quote_rules.h"
+#include "quote_file_converter.h"
 
 namespace zorvane {
 namespace {
 
-struct LineCase {
-    std::string input;
-    std::string output;
+class StringSource final : public ByteSource {
+public:
+    explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    size_t read(char* buffer, size_t capacity) override {
+        const size_t count = std::min(capacity, bytes_.size() - offset_);
+        std::memcpy(buffer, bytes_.data() + offset_, count);
+        offset_ += count;
+        return count;
+    }
+
+private:
+    std::string bytes_;
+    size_t offset_ = 0;
 };
 
+class StringSink final : public ByteSink {
+public:
+    void write(const char* data, size_t size) override { bytes.append(data, size); }
+    void truncate(uint64_t size) override { bytes.resize(size); }
+    std::string bytes;
+};
+
+// The output line the program writes for `line` after a header, without its
+// line end; empty when the line is skipped.
+std::string ConvertedLine(std::string_view entry, const std::string& line) {
+    StringSource source("Date,Open,High,Low,Close,Volume\r\n" + line + "\r\n");
+    StringSink sink;
+    EXPECT_EQ(ConvertQuoteStream(source, entry, sink), FileOutcome::Converted) << line;
+    return sink.bytes.substr(0, sink.bytes.size() < 2 ? 0 : sink.bytes.size() - 2);
+}
+
 TEST(QuoteRules, OutputLinesOfEntryAbc) {
+    struct LineCase {
+        std::string input;
+        std::string output;
+    };
     const LineCase cases[] = {
         {"2001-03-15,12.50,13.00,12.10,12.80,10500",
          "ABC,D,20010315,12.50,13.00,12.10,12.80,10500"},
@@ -25,19 +58,27 @@ TEST(QuoteRules, OutputLinesOfEntryAbc) {
         {"2001-0", "ABC,D,200102001-0"},
         {"2001-03-1", "ABC,D,20010312001-03-1"},
         {",x", "ABC,D,,x,x"},
+        // The first comma, wherever it stands.
+        {"2001,03-15,1", "ABC,D,20010315,03-15,1"},
+        {"2001-03-15" + std::string(20, '9') + ",1", "ABC,D,20010315,1"},
         // Bytes above 127 pass through untouched.
         {"2001-03-15,\xe9\xff", "ABC,D,20010315,\xe9\xff"},
     };
     for (const LineCase& c : cases) {
-        EXPECT_EQ(OutputLine("ABC.AQH", c.input), c.output) << c.input;
+        EXPECT_EQ(ConvertedLine("ABC.AQH", c.input), c.output) << c.input;
+        EXPECT_EQ(plain::OutputLine("ABC.AQH", c.input), c.output) << c.input << " (plain)";
     }
 }
 
 TEST(QuoteRules, TailOfALongLineStartsAtItsFirstComma) {
-    std::string line(279, 'x');
+    std::string line = "2001-03-15";
+    line.resize(279, 'x');
     line += ",tail,more";
     line.resize(300, 'y');
-    EXPECT_EQ(TailFromFirstComma(line), line.substr(279));
+    EXPECT_EQ(ConvertedLine("ABC.AQH", line), "ABC,D,20010315" + line.substr(279));
+    EXPECT_EQ(plain::TailFromFirstComma(line), line.substr(279));
+    EXPECT_EQ(TailFromFirstComma(line, 279), line.substr(279));
+    EXPECT_EQ(TailFromFirstComma(line, std::string_view::npos), line);
 }
 
 TEST(QuoteRules, FaultTest) {
@@ -49,6 +90,8 @@ TEST(QuoteRules, FaultTest) {
         {"Date,Open,High,Low,Close,Volume", "", false},
         {"Date,Open,High,Low,Close", "", false},
         {"Date,Open,High,Low,Close,Volume ", "", true},  // a trailing blank is no header
+        {"Date,Open,High,Low,Close,Volume,", "", true},
+        {"Date,Open,High,Low,Clos", "", true},
         {"date,open,high,low,close,volume", "", true},
         {"Date,Open,High,Low,Close,Volume ", "abc", false},
         {"", "", true},
@@ -57,14 +100,34 @@ TEST(QuoteRules, FaultTest) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsFaulty(c.line1, c.line2), c.faulty) << c.line1 << " / " << c.line2;
+        EXPECT_EQ(plain::IsFaulty(c.line1, c.line2), c.faulty) << c.line1 << " (plain)";
+        FaultTest streamed;
+        EXPECT_FALSE(streamed.faultyAfter(c.line1));
+        if (c.line2.empty()) {
+            EXPECT_EQ(streamed.faultyAtEnd(), c.faulty) << c.line1 << " (one line)";
+        }
+        EXPECT_EQ(streamed.faultyAfter(c.line2), c.faulty) << c.line1 << " (streamed)";
+        EXPECT_TRUE(streamed.decided());
     }
 }
 
 TEST(QuoteRules, LinesHoldingOpenAreSkipped) {
-    EXPECT_FALSE(IsSelected("Date,Open,High,Low,Close,Volume"));
-    EXPECT_FALSE(IsSelected("2001-03-15,Opening,1"));
-    EXPECT_TRUE(IsSelected("2001-03-15,open,1"));
-    EXPECT_TRUE(IsSelected("2001-03-15,Ope,n"));
+    struct Case {
+        std::string line;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"Date,Open,High,Low,Close,Volume", false},
+        {"2001-03-15,Opening,1", false},
+        {"2001-03-15,1,2,3,4Open", false},
+        {"2001-03-15,open,1", true},
+        {"2001-03-15,Ope,n", true},
+        {"2001-03-15,OOpe,1", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConvertedLine("ABC.AQH", c.line).empty(), !c.selected) << c.line;
+        EXPECT_EQ(plain::IsSelected(c.line), c.selected) << c.line << " (plain)";
+    }
 }
 
 TEST(QuoteRules, StemAndOutputFileName) {
@@ -83,7 +146,7 @@ TEST(QuoteRules, StemAndOutputFileName) {
         EXPECT_EQ(StemOf(c.entry), c.stem) << c.entry;
         EXPECT_EQ(OutputFileName(c.entry), c.outputName) << c.entry;
     }
-    EXPECT_EQ(OutputLine(".AQH", "2001-03-15,1"), ",D,20010315,1");
+    EXPECT_EQ(ConvertedLine(".AQH", "2001-03-15,1"), ",D,20010315,1");
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Collects a file's output in memory and hands it to its sink in large
+// pieces: each piece costs a hand-over to the writing thread and a system
+// call. The buffers and the writer belong to a whole run and serve one
+// file after another; nothing is allocated or zero-filled per file.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "background_writer.h"
+#include "byte_stream.h"
+
+namespace zorvane {
+
+// Lines are copied in whole steps of this size, which the compiler turns
+// into a few vector moves instead of a library call per piece; a buffer
+// keeps this much room behind what it holds for the step that runs over.
+inline constexpr size_t kCopyStep = 64;
+
+template <size_t Step = kCopyStep>
+inline char* CopyInSteps(char* to, const char* from, size_t size) {
+    static_assert(Step <= kCopyStep);
+    for (size_t done = 0; done < size; done += Step) {
+        std::memcpy(to + done, from + done, Step);
+    }
+    return to + size;
+}
+
+class OutputBuffer {
+public:
+    explicit OutputBuffer(size_t capacity);
+
+    // Starts the output of a file; whatever the previous file left is gone.
+    void start(ByteSink& sink);
+
+    // Bytes of this file so far.
+    uint64_t position() const { return handedOver_ + used_; }
+
+    // Room for `size` bytes and kCopyStep behind them, or null when they
+    // would not fit even an empty buffer. Inline: it runs for every line.
+    char* reserve(size_t size) {
+        if (size > capacity_) {
+            return nullptr;
+        }
+        if (used_ + size > capacity_) {
+            handOver();
+        }
+        return current_ + used_;
+    }
+    void commit(size_t size) { used_ += size; }
+
+    // The same by pointer, for a writer that keeps its place in a local
+    // variable across many lines: the room from cursor() to roomEnd() may
+    // be filled, and moveCursor() says how far it was.
+    char* cursor() const { return current_ + used_; }
+    char* roomEnd() const { return current_ + capacity_; }
+    void moveCursor(char* to) { used_ = size_t(to - current_); }
+    uint64_t positionOf(const char* at) const { return handedOver_ + uint64_t(at - current_); }
+
+    void append(const char* data, size_t size);
+    void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+
+    // Cuts this file's output back to `size` bytes.
+    void truncateTo(uint64_t size);
+
+    // Everything written to the sink, and its errors thrown.
+    void finish();
+
+    // Drops the rest of this file's output; for files that are not kept.
+    void abandon() noexcept;
+
+private:
+    void handOver();
+
+    const size_t capacity_;
+    // One buffer is filled while the others wait for or are under the
+    // writer. Never zero-filled: every byte is written before it is handed
+    // over.
+    static constexpr size_t kBuffers = BackgroundWriter::kMaxQueued;
+    std::unique_ptr<char[]> buffers_[kBuffers];
+    size_t currentBuffer_ = 0;
+    char* current_;
+    BackgroundWriter writer_;
+    ByteSink* sink_ = nullptr;
+    size_t used_ = 0;
+    uint64_t handedOver_ = 0;
+};
+
+}  // namespace zorvane
