@@ -1,5 +1,7 @@
 #include "conversion_run.h"
 
+#include <map>
+
 #include "atomic_output_file.h"
 #include "conversion_error.h"
 #include "directory.h"
@@ -56,11 +58,19 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
     const Directory directory(directoryPath);
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
+    // Output name -> the entry that wrote it in this run.
+    std::map<std::string, const QuoteEntry*> written;
     for (size_t index = 0; index < list.size(); ++index) {
         if (stop != nullptr && stop->requested()) {
             return;
         }
         const QuoteEntry& entry = list[index];
+        if (const auto earlier = written.find(OutputFileName(entry.name));
+            earlier != written.end()) {
+            views.sameOutputFile(entry, *earlier->second);
+            views.setStatus(ErrorCountText(++faultyFiles));
+            continue;
+        }
         FileOutcome outcome;
         try {
             outcome = ConvertQuoteFile(directory, entry, {index + 1, list.size()}, views, stop,
@@ -76,6 +86,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             views.setStatus(ErrorCountText(++faultyFiles));
         } else {
             const std::string outputName = OutputFileName(entry.name);
+            written.emplace(outputName, &entry);
             if (index + 1 == list.size()) {
                 views.showResults(JoinPath(directoryPath, outputName), lineIndex);
             }
