@@ -5,6 +5,7 @@
 
 #include "application_title.h"
 #include "conversion_error.h"
+#include "visible_name.h"
 
 namespace zorvane {
 
@@ -28,7 +29,11 @@ ErrorDisplay ReplaceErrorDisplay(ErrorDisplay display) {
 
 void ShowError(QWidget* parent, const std::string& message) {
     const std::string shown = WithClosingPeriod(message);
-    CurrentDisplay()(parent, QFile::decodeName(QByteArray::fromStdString(shown)));
+    CurrentDisplay()(parent, VisibleText(QFile::decodeName(QByteArray::fromStdString(shown))));
+}
+
+void ShowCurrentException(QWidget* parent) {
+    ShowError(parent, CurrentExceptionAsConversionError().what());
 }
 
 }  // namespace zorvane

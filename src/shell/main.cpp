@@ -2,8 +2,10 @@
 
 #include "application_title.h"
 #include "main_window.h"
+#include "temporary_cleanup.h"
 
 int main(int argc, char* argv[]) {
+    zorvane::RemoveTemporariesOnDeadlySignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(zorvane::kApplicationTitle);
 

@@ -12,6 +12,7 @@
 #include "link_opener.h"
 #include "program_links.h"
 #include "ui_main_window.h"
+#include "visible_name.h"
 #include "window_frame.h"
 
 namespace zorvane {
@@ -29,7 +30,7 @@ std::string CurrentDirectory() {
 }
 
 QString FromFileName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    return VisibleFileName(name);
 }
 
 QString FromFileContent(const std::string& text) {
