@@ -585,7 +585,20 @@ TEST_F(InterruptedConverter, SignalPartWayKeepsTheOldOutputAndLeavesNoTemporary)
     }
 }
 
+bool TerminalsAvailable() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) {
+        return false;
+    }
+    const bool available = ::grantpt(master) == 0 && ::unlockpt(master) == 0;
+    ::close(master);
+    return available;
+}
+
 TEST_F(InterruptedConverter, ProgressIsShownOnATerminalOnly) {
+    if (!TerminalsAvailable()) {
+        GTEST_SKIP() << "needs a pseudo-terminal (/dev/ptmx), which this machine does not offer";
+    }
     {
         SCOPED_TRACE("terminal");
         Launch launch = slowLaunch();

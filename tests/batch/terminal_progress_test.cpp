@@ -19,18 +19,18 @@ protected:
     // Everything drawn since the last call.
     std::string drawn() {
         std::fflush(stream_);
+        std::fseek(stream_, consumed_, SEEK_SET);
         std::string bytes;
-        std::rewind(stream_);
         int c;
         while ((c = std::fgetc(stream_)) != EOF) {
             bytes.push_back(char(c));
         }
-        std::fclose(stream_);
-        stream_ = std::tmpfile();
+        consumed_ = std::ftell(stream_);
         return bytes;
     }
 
     std::FILE* stream_ = std::tmpfile();
+    long consumed_ = 0;
     const Clock::time_point start_ = Clock::now();
 };
 
