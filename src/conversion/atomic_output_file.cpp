@@ -53,14 +53,16 @@ void AtomicOutputFile::open() {
 void AtomicOutputFile::openNamedTemporary() {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
-        const DeadlySignalsHeld held;
+        // Known to the signal handler before it exists: whichever thread a
+        // signal stops, the name is never present and unknown.
+        removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
         fd_ = CurrentFileSystem().openAt(directoryFd_, name.c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
-            removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
             temporaryName_ = std::move(name);
             return;
         }
+        removedOnSignal_ = {};
         if (errno != EEXIST) {
             ThrowIoError();
         }
@@ -71,12 +73,12 @@ void AtomicOutputFile::openNamedTemporary() {
 void AtomicOutputFile::linkUnderTemporaryName() {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
-        const DeadlySignalsHeld held;
+        removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
         if (CurrentFileSystem().linkOpenFile(fd_, directoryFd_, name.c_str()) == 0) {
-            removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
             temporaryName_ = std::move(name);
             return;
         }
+        removedOnSignal_ = {};
         if (errno != EEXIST) {
             ThrowIoError();
         }

@@ -74,19 +74,6 @@ void TemporaryOnSignal::release() noexcept {
     }
 }
 
-DeadlySignalsHeld::DeadlySignalsHeld() noexcept {
-    sigset_t deadly;
-    sigemptyset(&deadly);
-    for (const int signal : kDeadlySignals) {
-        sigaddset(&deadly, signal);
-    }
-    pthread_sigmask(SIG_BLOCK, &deadly, &previous_);
-}
-
-DeadlySignalsHeld::~DeadlySignalsHeld() {
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
-
 void RemoveTemporariesNow() noexcept {
     const int savedErrno = errno;
     for (Slot& slot : slots) {

@@ -10,7 +10,9 @@ namespace zorvane {
 
 // Remembers `name` in `directoryFd` for removal on a signal, for as long as
 // the object lives. Name and descriptor are copied into storage that a
-// signal handler can read without allocating or locking.
+// signal handler can read without allocating or locking. A name is best
+// registered before the file is created, and released after it is gone or
+// renamed: removing a name that does not exist does no harm.
 class TemporaryOnSignal {
 public:
     TemporaryOnSignal() = default;
@@ -22,20 +24,6 @@ public:
 private:
     void release() noexcept;
     int slot_ = -1;
-};
-
-// Keeps SIGINT, SIGTERM and SIGHUP from arriving on this thread while a
-// temporary is created and registered, so none is ever unregistered and
-// present at once. Held for a few system calls only.
-class DeadlySignalsHeld {
-public:
-    DeadlySignalsHeld() noexcept;
-    ~DeadlySignalsHeld();
-    DeadlySignalsHeld(const DeadlySignalsHeld&) = delete;
-    DeadlySignalsHeld& operator=(const DeadlySignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
 };
 
 // Async-signal-safe: removes every registered temporary.
