@@ -33,7 +33,11 @@ void ShowError(QWidget* parent, const std::string& message) {
 }
 
 void ShowCurrentException(QWidget* parent) {
-    ShowError(parent, CurrentExceptionAsConversionError().what());
+    const ConversionError error = CurrentExceptionAsConversionError();
+    // A file's error keeps the words users know, the file being in sight in
+    // the list; a folder's error says which folder, as entries never hold "/".
+    const bool aboutFolder = error.entry().starts_with('/');
+    ShowError(parent, aboutFolder ? error.entry() + ": " + error.what() : error.what());
 }
 
 }  // namespace zorvane

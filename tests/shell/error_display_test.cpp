@@ -80,6 +80,17 @@ private slots:
                                                "Unexpected error.", "Unexpected error."}));
     }
 
+    void folderErrorsNameTheFolderAndFileErrorsKeepTheirWords() {
+        ErrorRecorder errors;
+        zorvane::ReportErrors(nullptr, [] {
+            throw zorvane::ConversionError("File access denied", "/home/u/locked");
+        });
+        zorvane::ReportErrors(
+            nullptr, [] { throw zorvane::ConversionError("File access denied", "B.AQH"); });
+        QCOMPARE(errors.messages,
+                 (QStringList{"/home/u/locked: File access denied.", "File access denied."}));
+    }
+
     void controlCharactersInAMessageAreShownVisibly() {
         ErrorRecorder errors;
         zorvane::ReportErrors(nullptr, [] {
