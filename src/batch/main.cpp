@@ -1,7 +1,7 @@
 // zorvane-convert: the Show files and Convert commands of the window, run
 // over one directory from a script or a terminal.
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "conversion_error.h"
@@ -38,7 +38,7 @@ void PrintUsage() {
 
 void PrintUsageError(const std::string& problem) {
     zorvane::PrintError(problem);
-    std::cerr << "Try '" << kProgramName << " --help' for more information.\n";
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
 }
 
 // `subject: message.` with the subject quoted as a name and the message
