@@ -26,9 +26,6 @@ private:
     int slot_ = -1;
 };
 
-// Async-signal-safe: removes every registered temporary.
-void RemoveTemporariesNow() noexcept;
-
 // Async-signal-safe: removes the temporaries, then dies of `signal` with
 // its default action, so the parent sees how the program ended.
 [[noreturn]] void RemoveTemporariesAndDie(int signal) noexcept;
