@@ -31,17 +31,6 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kDeadlySignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void RemoveTemporariesNow() noexcept {
-    const int savedErrno = errno;
-    for (Slot& slot : slots) {
-        int expected = kArmed;
-        if (slot.state.compare_exchange_strong(expected, kTakenBySignal)) {
-            ::unlinkat(slot.directoryFd, slot.name, 0);
-        }
-    }
-    errno = savedErrno;
-}
-
 }  // namespace
 
 TemporaryOnSignal::TemporaryOnSignal(int directoryFd, const char* name) noexcept {
@@ -83,6 +72,17 @@ void TemporaryOnSignal::release() noexcept {
         slots[slot_].state.compare_exchange_strong(expected, kFree);
         slot_ = -1;
     }
+}
+
+void RemoveTemporariesNow() noexcept {
+    const int savedErrno = errno;
+    for (Slot& slot : slots) {
+        int expected = kArmed;
+        if (slot.state.compare_exchange_strong(expected, kTakenBySignal)) {
+            ::unlinkat(slot.directoryFd, slot.name, 0);
+        }
+    }
+    errno = savedErrno;
 }
 
 void RemoveTemporariesAndDie(int signal) noexcept {

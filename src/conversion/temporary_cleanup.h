@@ -26,6 +26,11 @@ private:
     int slot_ = -1;
 };
 
+// Async-signal-safe: removes every registered temporary. Also for a front
+// end that ends the process while a conversion still runs on another
+// thread, whose destructors will never run.
+void RemoveTemporariesNow() noexcept;
+
 // Async-signal-safe: removes the temporaries, then dies of `signal` with
 // its default action, so the parent sees how the program ended.
 [[noreturn]] void RemoveTemporariesAndDie(int signal) noexcept;
