@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "file_system.h"
 #include "posix_error.h"
 
 namespace zorvane {
@@ -37,7 +38,7 @@ AtomicOutputFile::~AtomicOutputFile() {
 }
 
 void AtomicOutputFile::open() {
-    fd_ = ::openat(directoryFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = CurrentFileSystem().openAt(directoryFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
         anonymous_ = true;
         return;
@@ -52,11 +53,16 @@ void AtomicOutputFile::open() {
 void AtomicOutputFile::openNamedTemporary() {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
-        fd_ = ::openat(directoryFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Known to the signal handler before it exists: whichever thread a
+        // signal stops, the name is never present and unknown.
+        removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
+        fd_ = CurrentFileSystem().openAt(directoryFd_, name.c_str(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporaryName_ = std::move(name);
             return;
         }
+        removedOnSignal_ = {};
         if (errno != EEXIST) {
             ThrowIoError();
         }
@@ -65,18 +71,14 @@ void AtomicOutputFile::openNamedTemporary() {
 }
 
 void AtomicOutputFile::linkUnderTemporaryName() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
-        int linked =
-            ::linkat(AT_FDCWD, self.c_str(), directoryFd_, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) {  // no /proc: the direct way needs privilege
-            linked = ::linkat(fd_, "", directoryFd_, name.c_str(), AT_EMPTY_PATH);
-        }
-        if (linked == 0) {
+        removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
+        if (CurrentFileSystem().linkOpenFile(fd_, directoryFd_, name.c_str()) == 0) {
             temporaryName_ = std::move(name);
             return;
         }
+        removedOnSignal_ = {};
         if (errno != EEXIST) {
             ThrowIoError();
         }
@@ -89,7 +91,7 @@ void AtomicOutputFile::write(const char* data, size_t size) {
         open();
     }
     while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
+        const ssize_t written = CurrentFileSystem().write(fd_, data, size);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -118,7 +120,8 @@ void AtomicOutputFile::truncate(uint64_t size) {
     if (fd_ < 0) {
         open();
     }
-    if (::ftruncate(fd_, off_t(size)) != 0 || ::lseek(fd_, off_t(size), SEEK_SET) < 0) {
+    if (CurrentFileSystem().truncate(fd_, off_t(size)) != 0 ||
+        ::lseek(fd_, off_t(size), SEEK_SET) < 0) {
         ThrowIoError();
     }
     written_ = size;
@@ -129,18 +132,14 @@ void AtomicOutputFile::commit() {
     if (fd_ < 0) {
         open();
     }
+    FileSystem& fileSystem = CurrentFileSystem();
     struct stat existing;
-    if (::fstatat(directoryFd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fileSystem.statusAt(directoryFd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             ThrowIoError(EISDIR);
         }
         if (S_ISREG(existing.st_mode)) {
-            if ((existing.st_mode & 0222) == 0) {
-                ThrowIoError(EACCES);
-            }
-            if (::fchmod(fd_, existing.st_mode & 0777) != 0) {
-                ThrowIoError();
-            }
+            takeOverFrom(existing);
         }
     } else if (errno != ENOENT) {
         ThrowIoError();
@@ -148,26 +147,50 @@ void AtomicOutputFile::commit() {
     if (anonymous_) {
         linkUnderTemporaryName();
     }
-    const int closed = ::close(fd_);
+    const int closed = fileSystem.close(fd_);
     fd_ = -1;
     if (closed != 0 && errno != EINTR) {
         ThrowIoError();
     }
-    if (::renameat(directoryFd_, temporaryName_.c_str(), directoryFd_, name_.c_str()) != 0) {
+    if (fileSystem.renameAt(directoryFd_, temporaryName_.c_str(), directoryFd_, name_.c_str()) !=
+        0) {
         ThrowIoError();
     }
+    removedOnSignal_ = {};
     temporaryName_.clear();
 }
 
+// Renaming over a file needs only the directory's permission, so the file's
+// own is checked here: what its owner has kept from this user stays.
+void AtomicOutputFile::takeOverFrom(const struct stat& existing) {
+    FileSystem& fileSystem = CurrentFileSystem();
+    if ((existing.st_mode & 0222) == 0) {
+        ThrowIoError(EACCES);
+    }
+    if (fileSystem.accessAt(directoryFd_, name_.c_str(), W_OK) != 0) {
+        ThrowIoError();
+    }
+    // An ordinary user may not give files away, and his own are his already.
+    if (fileSystem.changeOwner(fd_, existing.st_uid, existing.st_gid) != 0 && errno != EPERM) {
+        ThrowIoError();
+    }
+    // After the owner: a change of owner clears the set-ID bits.
+    if (fileSystem.changeMode(fd_, existing.st_mode & 0777) != 0) {
+        ThrowIoError();
+    }
+}
+
 void AtomicOutputFile::discard() noexcept {
+    FileSystem& fileSystem = CurrentFileSystem();
     if (fd_ >= 0) {
-        ::close(fd_);
+        fileSystem.close(fd_);
         fd_ = -1;
     }
     if (!temporaryName_.empty()) {
-        ::unlinkat(directoryFd_, temporaryName_.c_str(), 0);
+        fileSystem.unlinkAt(directoryFd_, temporaryName_.c_str());
         temporaryName_.clear();
     }
+    removedOnSignal_ = {};
 }
 
 }  // namespace zorvane

@@ -1,12 +1,18 @@
 // An output file that replaces its predecessor only when it is complete.
-// Until commit() the bytes go to an unnamed file in the same directory, so
-// an error, a kill or a crash of the program part-way leaves the earlier
-// file as it was and no stray file behind.
+// Until commit() the bytes go to an unnamed file in the same directory, or,
+// where the file system has none, to a ".zorvane-" file that is removed
+// again when the output is dropped or the program is stopped by Ctrl-C,
+// SIGTERM or SIGHUP. An error or a stop part-way thus leaves the earlier
+// file as it was and no stray file behind; only a SIGKILL or a power cut
+// can leave a named temporary.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 
 #include "byte_stream.h"
+#include "temporary_cleanup.h"
 
 namespace zorvane {
 
@@ -21,15 +27,17 @@ public:
     void truncate(uint64_t size) override;
 
     // Puts the file in place under its name. An existing file of that name
-    // is replaced and lends the new one its permissions, unless none of its
-    // write bits is set: then it stays, and "File access denied" is thrown,
-    // whoever runs the program.
+    // is replaced and lends the new one its permissions, and its owner and
+    // group where the process may give them. It stays, and "File access
+    // denied" is thrown, when this process may not write it, or when none
+    // of its write bits is set, which holds for root too.
     void commit();
 
 private:
     void open();
     void openNamedTemporary();
     void linkUnderTemporaryName();
+    void takeOverFrom(const struct stat& existing);
     void discard() noexcept;
     void startWriteback();
 
@@ -38,6 +46,7 @@ private:
     int fd_ = -1;
     bool anonymous_ = false;     // opened without a name; linked only at commit
     std::string temporaryName_;  // the name it has in the directory, if any
+    TemporaryOnSignal removedOnSignal_;
     uint64_t written_ = 0;
     uint64_t writebackStarted_ = 0;
 };

@@ -1,6 +1,10 @@
 #include "conversion_error.h"
 
 #include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 namespace zorvane {
 
@@ -51,6 +55,34 @@ std::string IoErrorText(int errorNumber) {
             return "Disk full";
         default:
             return "I/O error " + std::to_string(errorNumber);
+    }
+}
+
+ConversionError CurrentExceptionAsConversionError() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const ConversionError& error) {
+            return error;
+        } catch (const std::bad_alloc&) {
+            return ConversionError(kOutOfMemoryText);
+        } catch (const std::filesystem::filesystem_error& error) {
+            const bool systemCode = error.code().category() == std::generic_category() ||
+                                    error.code().category() == std::system_category();
+            return ConversionError(
+                systemCode ? IoErrorText(error.code().value()) : kUnexpectedErrorText,
+                error.path1().native());
+        } catch (const std::system_error& error) {
+            const bool systemCode = error.code().category() == std::generic_category() ||
+                                    error.code().category() == std::system_category();
+            return ConversionError(systemCode ? IoErrorText(error.code().value())
+                                              : kUnexpectedErrorText);
+        } catch (...) {
+            return ConversionError(kUnexpectedErrorText);
+        }
+    } catch (...) {
+        // Copying the message itself ran out of memory.
+        return ConversionError({});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "conversion_run.h"
 
+#include <map>
+
 #include "atomic_output_file.h"
 #include "conversion_error.h"
 #include "directory.h"
@@ -58,11 +60,19 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
     OutputLineIndex lineIndex;
     // Its buffers and writing thread serve every file of the run.
     QuoteFileConverter converter;
+    // Output name -> the entry that wrote it in this run.
+    std::map<std::string, const QuoteEntry*> written;
     for (size_t index = 0; index < list.size(); ++index) {
         if (stop != nullptr && stop->requested()) {
             return;
         }
         const QuoteEntry& entry = list[index];
+        if (const auto earlier = written.find(OutputFileName(entry.name));
+            earlier != written.end()) {
+            views.sameOutputFile(entry, *earlier->second);
+            views.setStatus(ErrorCountText(++faultyFiles));
+            continue;
+        }
         FileOutcome outcome;
         try {
             outcome = ConvertQuoteFile(converter, directory, entry, {index + 1, list.size()}, views,
@@ -78,6 +88,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             views.setStatus(ErrorCountText(++faultyFiles));
         } else {
             const std::string outputName = OutputFileName(entry.name);
+            written.emplace(outputName, &entry);
             if (index + 1 == list.size()) {
                 views.showResults(JoinPath(directoryPath, outputName), lineIndex);
             }

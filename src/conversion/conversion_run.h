@@ -23,6 +23,13 @@ public:
     // are emptied and the status text cleared. Output files and progress stay.
     virtual void clearForRun() = 0;
     virtual void appendErrorFile(const std::string& entryName) = 0;
+    // `skipped` would have written the output file `converted` wrote in this
+    // run (their names differ in case only), so it was not converted. It
+    // counts as an error file, and is shown as one unless a view says more.
+    virtual void sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) {
+        (void)converted;
+        appendErrorFile(skipped.name);
+    }
     virtual void setStatus(const std::string& text) = 0;
     // The results view shows the converted lines of the run's last file,
     // which are exactly the bytes of the output file just written; `index`

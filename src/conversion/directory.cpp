@@ -1,21 +1,60 @@
 #include "directory.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <memory>
+
+#include "file_system.h"
 #include "posix_error.h"
 
 namespace zorvane {
 
+namespace {
+
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+// The working folder's path, also when the folder has been deleted and the
+// system no longer resolves it: the kernel still knows where it was.
+std::string WorkingFolder() {
+    if (const std::unique_ptr<char, void (*)(void*)> path(::getcwd(nullptr, 0), ::free); path) {
+        return path.get();
+    }
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/cwd", link, sizeof link);
+    if (length <= 0 || size_t(length) == sizeof link) {
+        return ".";
+    }
+    std::string path(link, size_t(length));
+    if (path.ends_with(kDeletedSuffix)) {
+        path.resize(path.size() - kDeletedSuffix.size());
+    }
+    return path;
+}
+
+// For messages only: `path` made absolute, without resolving anything.
+std::string AbsoluteForMessage(const std::string& path) {
+    if (path.starts_with('/')) {
+        return path;
+    }
+    const std::string folder = WorkingFolder();
+    return path.empty() || path == "." ? folder : JoinPath(folder, path);
+}
+
+}  // namespace
+
 Directory::Directory(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    : fd_(CurrentFileSystem().openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
+                                     0)) {
     if (fd_ < 0) {
-        ThrowIoError();
+        ThrowIoErrorAbout(path);
     }
 }
 
 Directory::~Directory() {
-    ::close(fd_);
+    CurrentFileSystem().close(fd_);
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
@@ -23,6 +62,15 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
         return name;
     }
     return directory.back() == '/' ? directory + name : directory + '/' + name;
+}
+
+std::string ResolveDirectory(const std::string& path) {
+    const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr),
+                                                          ::free);
+    if (!resolved) {
+        ThrowIoErrorAbout(AbsoluteForMessage(path));
+    }
+    return resolved.get();
 }
 
 }  // namespace zorvane

@@ -5,7 +5,8 @@
 namespace zorvane {
 
 // An open directory that a run works in, so that every name is resolved in
-// the same place even if the directory is moved meanwhile.
+// the same place even if the directory is moved meanwhile. A failure to
+// open it names its path.
 class Directory {
 public:
     explicit Directory(const std::string& path);
@@ -20,5 +21,11 @@ private:
 };
 
 std::string JoinPath(const std::string& directory, const std::string& name);
+
+// The absolute path of the folder `path` names, with every link resolved as
+// the system resolves it: "link/.." is the folder above the link's target,
+// not the folder that holds the link. Throws ConversionError naming the
+// folder, as an absolute path, when it cannot be resolved.
+std::string ResolveDirectory(const std::string& path);
 
 }  // namespace zorvane

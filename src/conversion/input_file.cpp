@@ -4,25 +4,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_system.h"
 #include "posix_error.h"
 
 namespace zorvane {
 
 InputFile::InputFile(int directoryFd, const std::string& name) {
-    fd_ = ::openat(directoryFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    FileSystem& fileSystem = CurrentFileSystem();
+    // Without O_NONBLOCK the open itself would wait for a FIFO's writer.
+    fd_ = fileSystem.openAt(directoryFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                            0);
     if (fd_ < 0) {
         ThrowIoError();
     }
     struct stat status;
-    int failure = ::fstat(fd_, &status) != 0 ? errno : 0;
-    if (failure == 0 && S_ISDIR(status.st_mode)) {
-        failure = EISDIR;
+    int failure = fileSystem.status(fd_, &status) != 0 ? errno : 0;
+    if (failure == 0 && !S_ISREG(status.st_mode)) {
+        failure = EACCES;
     }
     if (failure == 0 && ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
         failure = errno;
     }
     if (failure != 0) {
-        ::close(fd_);
+        fileSystem.close(fd_);
         ThrowIoError(failure);
     }
     size_ = uint64_t(status.st_size);
@@ -30,12 +34,12 @@ InputFile::InputFile(int directoryFd, const std::string& name) {
 }
 
 InputFile::~InputFile() {
-    ::close(fd_);
+    CurrentFileSystem().close(fd_);
 }
 
 size_t InputFile::read(char* buffer, size_t capacity) {
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer, capacity);
+        const ssize_t got = CurrentFileSystem().read(fd_, buffer, capacity);
         if (got >= 0) {
             return size_t(got);
         }

@@ -6,8 +6,9 @@
 
 namespace zorvane {
 
-// A quote file opened for reading. A directory fails with "File access
-// denied", and a FIFO cannot block the program at open.
+// A quote file opened for reading. Anything but a regular file, or a link
+// to one, fails with "File access denied" before a byte is read: a FIFO
+// would block the program and a device such as /dev/zero never ends.
 class InputFile final : public ByteSource {
 public:
     InputFile(int directoryFd, const std::string& name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <string>
 
 #include "conversion_error.h"
 
@@ -8,6 +9,11 @@ namespace zorvane {
 
 [[noreturn]] inline void ThrowIoError(int errorNumber = errno) {
     throw ConversionError(IoErrorText(errorNumber));
+}
+
+// The same for a failure that concerns one folder or file as a whole.
+[[noreturn]] inline void ThrowIoErrorAbout(const std::string& path, int errorNumber = errno) {
+    throw ConversionError(IoErrorText(errorNumber), path);
 }
 
 }  // namespace zorvane

@@ -1,11 +1,10 @@
 #include "quote_listing.h"
 
-#include <dirent.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "conversion_error.h"
+#include "directory.h"
+#include "file_system.h"
 #include "posix_error.h"
 
 namespace zorvane {
@@ -31,23 +30,16 @@ std::string UpperCaseAscii(std::string name) {
 }
 
 std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(directory.c_str()), ::closedir);
-    if (!handle) {
-        ThrowIoError();
+    const Directory folder(directory);
+    std::vector<std::string> names;
+    if (CurrentFileSystem().listNames(folder.fd(), names) != 0) {
+        ThrowIoErrorAbout(directory);
     }
     std::vector<QuoteEntry> entries;
-    for (;;) {
-        errno = 0;
-        const dirent* found = ::readdir(handle.get());
-        if (found == nullptr) {
-            if (errno != 0) {
-                ThrowIoError();
-            }
-            break;
-        }
-        std::string upper = UpperCaseAscii(found->d_name);
+    for (std::string& name : names) {
+        std::string upper = UpperCaseAscii(name);
         if (HasQuoteExtension(upper)) {
-            entries.push_back({std::move(upper), found->d_name});
+            entries.push_back({std::move(upper), std::move(name)});
         }
     }
     // Upper-cased names compare without regard to case; the name on disk

@@ -5,6 +5,7 @@
 
 #include "application_title.h"
 #include "conversion_error.h"
+#include "visible_name.h"
 
 namespace zorvane {
 
@@ -28,7 +29,15 @@ ErrorDisplay ReplaceErrorDisplay(ErrorDisplay display) {
 
 void ShowError(QWidget* parent, const std::string& message) {
     const std::string shown = WithClosingPeriod(message);
-    CurrentDisplay()(parent, QFile::decodeName(QByteArray::fromStdString(shown)));
+    CurrentDisplay()(parent, VisibleText(QFile::decodeName(QByteArray::fromStdString(shown))));
+}
+
+void ShowCurrentException(QWidget* parent) {
+    const ConversionError error = CurrentExceptionAsConversionError();
+    // A file's error keeps the words users know, the file being in sight in
+    // the list; a folder's error says which folder, as entries never hold "/".
+    const bool aboutFolder = error.entry().starts_with('/');
+    ShowError(parent, aboutFolder ? error.entry() + ": " + error.what() : error.what());
 }
 
 }  // namespace zorvane

@@ -3,7 +3,6 @@
 // work through ReportErrors.
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,12 +27,16 @@ ErrorDisplay ReplaceErrorDisplay(ErrorDisplay display);
 // decoded for display; paths in it are in the file system's encoding.
 void ShowError(QWidget* parent, const std::string& message);
 
+// Shows the exception being handled in the program's own words; the text
+// of a foreign exception never reaches the user. To be called in a catch.
+void ShowCurrentException(QWidget* parent);
+
 template <typename Command>
 void ReportErrors(QWidget* parent, Command&& command) {
     try {
         std::forward<Command>(command)();
-    } catch (const std::exception& error) {
-        ShowError(parent, error.what());
+    } catch (...) {
+        ShowCurrentException(parent);
     }
 }
 

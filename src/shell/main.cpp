@@ -7,6 +7,7 @@
 #include "application_title.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "temporary_cleanup.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
             AnswerWithoutWindow(zorvane::ReadCommandLine(argc, argv))) {
         return *status;
     }
+    zorvane::RemoveTemporariesOnDeadlySignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(zorvane::kApplicationTitle);
     // Lets the desktop match the window to its menu entry and icon.

@@ -12,6 +12,7 @@
 #include "link_opener.h"
 #include "program_links.h"
 #include "ui_main_window.h"
+#include "visible_name.h"
 #include "window_frame.h"
 #include "working_folder.h"
 
@@ -25,7 +26,7 @@ constexpr int kWideOuterWidth = 695;
 constexpr int kListItemHeight = 13;
 
 QString FromFileName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    return VisibleFileName(name);
 }
 
 QString FromFileContent(const std::string& text) {

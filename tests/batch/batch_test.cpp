@@ -1,13 +1,22 @@
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "other_user.h"
 #include "temporary_directory.h"
 
 namespace {
@@ -17,6 +26,7 @@ using Strings = std::vector<std::string>;
 
 struct Outcome {
     int exitStatus = -1;
+    int signal = 0;  // the signal that ended the converter, if one did
     std::string out;
     std::string err;
 };
@@ -32,45 +42,174 @@ std::string ReadAll(std::FILE* file) {
     return bytes;
 }
 
-// Starts the converter in `workingDirectory` with nothing on its standard
-// input and collects what it prints.
-Outcome RunConverter(const Strings& arguments, const std::string& workingDirectory) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    if (out == nullptr || err == nullptr) {
-        ADD_FAILURE() << "no temporary files";
-        return {};
-    }
-    std::vector<char*> argv{const_cast<char*>(ZORVANE_CONVERT)};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
+enum class StandardOutput { File, DiskFull, Closed };
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int nothing = ::open("/dev/null", O_RDONLY);
-        if (nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(::fileno(out), 1) < 0 ||
-            ::dup2(::fileno(err), 2) < 0 || ::chdir(workingDirectory.c_str()) != 0) {
-            ::_exit(126);
+struct Launch {
+    Launch(Strings given, std::string folder)
+        : arguments(std::move(given)), workingDirectory(std::move(folder)) {}
+
+    Strings arguments;
+    std::string workingDirectory;
+    // Added to the environment, "NAME=value".
+    Strings environment;
+    StandardOutput standardOutput = StandardOutput::File;
+    // Standard error on a terminal instead of a file.
+    bool errorOnTerminal = false;
+    // The working folder is deleted once the converter stands in it.
+    bool deleteWorkingDirectory = false;
+    std::optional<zorvane::testing::OrdinaryUser> user;
+};
+
+// The fault shim of the tests, preloaded with these conditions.
+Strings WithFaultShim(Strings conditions) {
+    conditions.push_back(std::string("LD_PRELOAD=") + ZORVANE_FAULT_SHIM);
+    // A sanitized converter insists on its runtime coming first.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    conditions.push_back(std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
+                         (sanitizer != nullptr ? std::string(":") + sanitizer : ""));
+    return conditions;
+}
+
+// The converter as a user or a script starts it, with nothing on its
+// standard input.
+class Converter {
+public:
+    explicit Converter(const Launch& launch) {
+        out_ = std::tmpfile();
+        err_ = std::tmpfile();
+        if (out_ == nullptr || err_ == nullptr) {
+            ADD_FAILURE() << "no temporary files";
+            return;
         }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        int terminal = -1;
+        if (launch.errorOnTerminal) {
+            master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+                (terminal = ::open(::ptsname(master_), O_RDWR | O_NOCTTY)) < 0) {
+                ADD_FAILURE() << "no terminal";
+                return;
+            }
+        }
+        std::vector<char*> argv{const_cast<char*>(ZORVANE_CONVERT)};
+        for (const std::string& argument : launch.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        Strings environment = launch.environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            environment.emplace_back(*variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : environment) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int nothing = ::open("/dev/null", O_RDONLY);
+            const int full = ::open("/dev/full", O_WRONLY);
+            const int out =
+                launch.standardOutput == StandardOutput::DiskFull ? full : ::fileno(out_);
+            const int err = launch.errorOnTerminal ? terminal : ::fileno(err_);
+            if (nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(launch.workingDirectory.c_str()) != 0) {
+                ::_exit(126);
+            }
+            if (launch.standardOutput == StandardOutput::Closed) {
+                ::close(1);
+            }
+            if (launch.deleteWorkingDirectory && ::rmdir(launch.workingDirectory.c_str()) != 0) {
+                ::_exit(126);
+            }
+            if (launch.user && (::setgroups(0, nullptr) != 0 || ::setgid(launch.user->gid) != 0 ||
+                                ::setuid(launch.user->uid) != 0)) {
+                ::_exit(126);
+            }
+            ::alarm(60);  // a converter that hangs is ended, and the test fails
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (terminal >= 0) {
+            ::close(terminal);
+        }
     }
-    Outcome outcome;
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
-        ADD_FAILURE() << "could not run " << ZORVANE_CONVERT;
-    } else if (WIFEXITED(status)) {
-        outcome.exitStatus = WEXITSTATUS(status);
-    } else {
-        ADD_FAILURE() << "the converter ended by signal " << WTERMSIG(status);
+    ~Converter() {
+        if (out_ != nullptr) {
+            std::fclose(out_);
+        }
+        if (err_ != nullptr) {
+            std::fclose(err_);
+        }
+        if (master_ >= 0) {
+            ::close(master_);
+        }
     }
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
-    std::fclose(out);
-    std::fclose(err);
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    Outcome finish() {
+        Outcome outcome;
+        int status = 0;
+        for (;;) {
+            readTerminal(outcome.err);
+            const pid_t ended = ::waitpid(pid_, &status, master_ >= 0 ? WNOHANG : 0);
+            if (ended == pid_) {
+                break;
+            }
+            if (ended < 0) {
+                ADD_FAILURE() << "could not run " << ZORVANE_CONVERT;
+                return outcome;
+            }
+        }
+        readTerminal(outcome.err);
+        if (WIFEXITED(status)) {
+            outcome.exitStatus = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            outcome.signal = WTERMSIG(status);
+        }
+        outcome.out = ReadAll(out_);
+        if (master_ < 0) {
+            outcome.err = ReadAll(err_);
+        }
+        return outcome;
+    }
+
+private:
+    void readTerminal(std::string& into) {
+        if (master_ < 0) {
+            return;
+        }
+        pollfd ready{master_, POLLIN, 0};
+        while (::poll(&ready, 1, 20) > 0 && (ready.revents & POLLIN) != 0) {
+            char buffer[4096];
+            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return;
+            }
+            into.append(buffer, size_t(got));
+        }
+    }
+
+    std::FILE* out_ = nullptr;
+    std::FILE* err_ = nullptr;
+    int master_ = -1;
+    pid_t pid_ = -1;
+};
+
+Outcome RunConverter(const Launch& launch) {
+    Converter converter(launch);
+    Outcome outcome = converter.finish();
+    if (outcome.signal != 0) {
+        ADD_FAILURE() << "the converter ended by signal " << outcome.signal;
+    }
     return outcome;
+}
+
+Outcome RunConverter(const Strings& arguments, const std::string& workingDirectory) {
+    return RunConverter(Launch{arguments, workingDirectory});
 }
 
 const std::string kSixColumnFile =
@@ -189,14 +328,6 @@ TEST_F(BatchConverter, ReadOnlyOutputStopsTheRunNamingTheEntry) {
     EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "B.txt"}));
 }
 
-TEST_F(BatchConverter, MissingDirectory) {
-    const Outcome outcome = RunConverter({pathOf("nowhere")}, "/");
-
-    EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "zorvane-convert: File not found.\n");
-}
-
 TEST_F(BatchConverter, OptionsAndUsageErrors) {
     writeFile("a.aqh", kSixColumnFile);
     struct Case {
@@ -239,6 +370,306 @@ TEST_F(BatchConverter, DirectoryAfterDoubleDashMayStartWithADash) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(outcome.out, "1 \".aqh\" files\nA.txt\nNo errors found\n");
     EXPECT_EQ(readFile("-quotes/A.txt"), kSixColumnOutput);
+}
+
+TEST_F(BatchConverter, FolderErrorsNameTheFolder) {
+    writeFile("file", "");
+    makeDirectory("sub");
+    struct Case {
+        const char* what;
+        std::string given;
+        std::string named;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", pathOf("nowhere"), pathOf("nowhere"), "File not found."},
+        {"missing, given relative", "nowhere", pathOf("nowhere"), "File not found."},
+        {"a file", pathOf("file"), pathOf("file"), "Invalid filename."},
+        {"over-long", std::string(5000, 'x'), pathOf(std::string(5000, 'x')), "Invalid filename."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = RunConverter({c.given}, dir());
+
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "zorvane-convert: " + c.named + ": " + c.message + "\n");
+    }
+}
+
+TEST_F(BatchConverter, UnreadableFolderIsNamed) {
+    const auto user = zorvane::testing::OrdinaryUserToBecome();
+    if (!user) {
+        GTEST_SKIP() << zorvane::testing::kNeedsRoot;
+    }
+    makeDirectory("locked");
+    writeFile("locked/a.aqh", kSixColumnFile);
+    ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(pathOf("locked").c_str(), 0311), 0);  // searchable, not readable
+
+    Launch launch{{pathOf("locked")}, "/"};
+    launch.user = user;
+    const Outcome outcome = RunConverter(launch);
+
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.err, "zorvane-convert: " + pathOf("locked") + ": File access denied.\n");
+}
+
+TEST_F(BatchConverter, DeletedWorkingFolderIsNamedByItsPath) {
+    makeDirectory("gone");
+    Launch launch{{}, pathOf("gone")};
+    launch.deleteWorkingDirectory = true;
+
+    const Outcome outcome = RunConverter(launch);
+
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "zorvane-convert: " + pathOf("gone") + ": File not found.\n");
+}
+
+// "link/.." is the folder above the link's target, as for every other tool.
+TEST_F(BatchConverter, FolderThroughALinkIsResolvedLikeTheSystemDoes) {
+    makeDirectory("here");
+    makeDirectory("other");
+    makeDirectory("other/sub");
+    writeFile("here/h.aqh", kSixColumnFile);
+    writeFile("other/a.aqh", kSixColumnFile);
+    ASSERT_EQ(::symlink("../other/sub", pathOf("here/link").c_str()), 0);
+
+    const Outcome outcome = RunConverter({"link/.."}, pathOf("here"));
+
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.out, "1 \".aqh\" files\nA.txt\nNo errors found\n");
+    EXPECT_EQ(readFile("other/A.txt"), kSixColumnOutput);
+    EXPECT_FALSE(exists("here/H.txt"));
+}
+
+TEST_F(BatchConverter, FailureToPrintIsAnError) {
+    writeGoodFiles();
+    struct Case {
+        const char* what;
+        StandardOutput standardOutput;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"disk full", StandardOutput::DiskFull, "zorvane-convert: standard output: Disk full.\n"},
+        {"closed", StandardOutput::Closed, "zorvane-convert: standard output: I/O error 9.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Launch launch{{dir()}, "/"};
+        launch.standardOutput = c.standardOutput;
+
+        const Outcome outcome = RunConverter(launch);
+
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.err, c.err);
+        // What the converter could not print never went into a file.
+        expectGoodOutputs();
+    }
+}
+
+TEST_F(BatchConverter, UnexpectedFailureIsReportedInPlainWords) {
+    writeGoodFiles();
+    Launch launch{{dir()}, "/"};
+    launch.environment = WithFaultShim({"ZORVANE_SHIM_NO_MEMORY=1"});
+
+    const Outcome outcome = RunConverter(launch);
+
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.err, "zorvane-convert: " + dir() + ": Out of memory.\n");
+}
+
+// A machine that lets the program start no thread gets the same files,
+// written on the one thread it has.
+TEST_F(BatchConverter, ConvertsOnOneThreadWhereNoOtherCanStart) {
+    writeGoodFiles();
+    Launch launch{{dir()}, "/"};
+    launch.environment = WithFaultShim({"ZORVANE_SHIM_NO_THREADS=1"});
+
+    const Outcome outcome = RunConverter(launch);
+
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    expectGoodOutputs();
+}
+
+TEST_F(BatchConverter, SecondFileOfTheSameOutputNameIsNotConverted) {
+    writeFile("A.aqh", kSixColumnFile);
+    writeFile("a.aqh", "Date,Open,High,Low,Close\r\n2009-09-09,9,9,9,9\r\n");
+
+    const Outcome outcome = RunConverter({dir()}, "/");
+
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.out, "2 \".aqh\" files\nA.txt\nErrors in 1 files\n");
+    EXPECT_EQ(outcome.err, "zorvane-convert: a.aqh: same output file as A.aqh; not converted\n");
+    EXPECT_EQ(readFile("A.txt"), kSixColumnOutput);
+}
+
+TEST_F(BatchConverter, ControlCharactersInNamesAreShownQuoted) {
+    writeFile("a\033[31mb.aqh", kSixColumnFile);
+    writeFile("new\nline.aqh", kFaultyFile);
+    writeFile("x\ty.aqh", kSixColumnFile);
+    writeFile("X\tY.txt", "kept\r\n", 0444);
+
+    const Outcome outcome = RunConverter({dir()}, "/");
+
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.out,
+              "3 \".aqh\" files\n"
+              "$'A\\033[31MB.txt'\n"
+              "faulty: $'NEW\\nLINE.AQH'\n");
+    EXPECT_EQ(outcome.err, "zorvane-convert: $'X\\tY.AQH': File access denied.\n");
+}
+
+TEST_F(BatchConverter, FifoIsRefusedInsteadOfWaitedFor) {
+    writeFile("a.aqh", kSixColumnFile);
+    ASSERT_EQ(::mkfifo(pathOf("b.aqh").c_str(), 0644), 0);
+    // A writer that never writes: reading would wait for it forever.
+    const int writer = ::open(pathOf("b.aqh").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+
+    const Outcome outcome = RunConverter({dir()}, "/");
+    ::close(writer);
+
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.out, "2 \".aqh\" files\nA.txt\n");
+    EXPECT_EQ(outcome.err, "zorvane-convert: B.AQH: File access denied.\n");
+}
+
+// A run over a file big enough, read slowly enough, to be caught part-way,
+// on a file system without unnamed temporary files.
+class InterruptedConverter : public BatchConverter {
+protected:
+    void SetUp() override {
+        BatchConverter::SetUp();
+        std::string quotes = "Date,Open,High,Low,Close,Volume\r\n";
+        for (int i = 0; i < 60000; ++i) {
+            quotes += "2001-03-15,12.50,13.00,12.10,12.80,10500\r\n";
+        }
+        writeFile("big.aqh", quotes);  // ten reads of the converter's buffer
+        writeFile("BIG.txt", "earlier\r\n");
+    }
+
+    Launch slowLaunch() const {
+        Launch launch{{dir()}, "/"};
+        launch.environment =
+            WithFaultShim({"ZORVANE_SHIM_NO_TMPFILE=1", "ZORVANE_SHIM_SLOW_READ_MS=200"});
+        return launch;
+    }
+
+    bool temporaryPresent() const {
+        for (const std::string& name : names()) {
+            if (name.rfind(".zorvane-", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the converter writes its temporary.
+    bool awaitTemporary() const {
+        for (int i = 0; i < 500; ++i) {
+            if (temporaryPresent()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+TEST_F(InterruptedConverter, SignalPartWayKeepsTheOldOutputAndLeavesNoTemporary) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Converter converter(slowLaunch());
+        ASSERT_TRUE(awaitTemporary());
+
+        ASSERT_EQ(::kill(converter.pid(), signal), 0);
+        const Outcome outcome = converter.finish();
+
+        // Ended by the signal, as a shell expects (status 130 for Ctrl-C).
+        EXPECT_EQ(outcome.signal, signal);
+        if (signal == SIGINT) {  // stopped, not killed: what was printed is out
+            EXPECT_EQ(outcome.out, "1 \".aqh\" files\n");
+        }
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(readFile("BIG.txt"), "earlier\r\n");
+        EXPECT_EQ(names(), Sorted({"big.aqh", "BIG.txt"}));
+    }
+}
+
+bool TerminalsAvailable() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) {
+        return false;
+    }
+    const bool available = ::grantpt(master) == 0 && ::unlockpt(master) == 0;
+    ::close(master);
+    return available;
+}
+
+TEST_F(InterruptedConverter, ProgressIsShownOnATerminalOnly) {
+    if (!TerminalsAvailable()) {
+        GTEST_SKIP() << "needs a pseudo-terminal (/dev/ptmx), which this machine does not offer";
+    }
+    {
+        SCOPED_TRACE("terminal");
+        Launch launch = slowLaunch();
+        launch.errorOnTerminal = true;
+        const Outcome outcome = RunConverter(launch);
+
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_NE(outcome.err.find("\r1/1  "), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("%  BIG.AQH"), std::string::npos) << outcome.err;
+        // The line is wiped before the report goes on.
+        EXPECT_EQ(outcome.err.back(), '\r');
+    }
+    {
+        SCOPED_TRACE("redirected");
+        const Outcome outcome = RunConverter(slowLaunch());
+
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.err, "");
+    }
+    EXPECT_EQ(names(), Sorted({"big.aqh", "BIG.txt"}));
+}
+
+// The rules a file's owner sets hold for every user who runs the converter.
+TEST_F(BatchConverter, OwnershipOfOutputsAsUsersMeetIt) {
+    const auto user = zorvane::testing::OrdinaryUserToBecome();
+    if (!user) {
+        GTEST_SKIP() << zorvane::testing::kNeedsRoot;
+    }
+    ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(dir().c_str(), user->uid, user->gid), 0);
+    writeFile("a.aqh", kSixColumnFile);
+    writeFile("b.aqh", kSixColumnFile);
+    writeFile("A.txt", "the user's\r\n", 0664);
+    ASSERT_EQ(::chown(pathOf("A.txt").c_str(), user->uid, user->gid), 0);
+    writeFile("B.txt", "root's\r\n", 0644);
+
+    {
+        SCOPED_TRACE("an ordinary user may not replace root's file");
+        Launch launch{{dir()}, "/"};
+        launch.user = user;
+        const Outcome outcome = RunConverter(launch);
+
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.err, "zorvane-convert: B.AQH: File access denied.\n");
+        EXPECT_EQ(readFile("B.txt"), "root's\r\n");
+    }
+    {
+        SCOPED_TRACE("root keeps the user's file the user's");
+        const Outcome outcome = RunConverter({dir()}, "/");
+
+        EXPECT_EQ(outcome.exitStatus, 0);
+        struct stat status;
+        ASSERT_EQ(::stat(pathOf("A.txt").c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, user->uid);
+        EXPECT_EQ(status.st_gid, user->gid);
+        EXPECT_EQ(readFile("A.txt"), kSixColumnOutput);
+    }
 }
 
 }  // namespace

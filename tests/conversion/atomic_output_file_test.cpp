@@ -9,21 +9,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "conversion_error.h"
+#include "faulty_file_system.h"
+#include "other_user.h"
+#include "temporary_cleanup.h"
 #include "temporary_directory.h"
 
 namespace zorvane {
 namespace {
 
 using Strings = std::vector<std::string>;
+using testing::FaultyFileSystem;
 
-class AtomicOutput : public testing::TemporaryDirectoryTest {
+// Where the bytes wait for commit(): every case holds for both ways.
+enum class Temporary { Unnamed, Named };
+
+std::string NameOf(const ::testing::TestParamInfo<Temporary>& info) {
+    return info.param == Temporary::Unnamed ? "Unnamed" : "Named";
+}
+
+class AtomicOutput : public testing::TemporaryDirectoryTest,
+                     public ::testing::WithParamInterface<Temporary> {
 protected:
     void SetUp() override {
         TemporaryDirectoryTest::SetUp();
+        fileSystem.noUnnamedFiles = GetParam() == Temporary::Named;
         directoryFd_ = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(directoryFd_, 0);
     }
@@ -33,6 +48,8 @@ protected:
     }
 
     int directoryFd() const { return directoryFd_; }
+
+    FaultyFileSystem fileSystem;
 
     // Writes `bytes` to out.txt and commits; returns the error text, if any.
     std::optional<std::string> replace(const std::string& bytes) {
@@ -48,6 +65,7 @@ protected:
 
 private:
     int directoryFd_ = -1;
+    ScopedFileSystem installed_{fileSystem};
 };
 
 mode_t CurrentUmask() {
@@ -79,7 +97,7 @@ private:
     sighandler_t savedHandler_;
 };
 
-TEST_F(AtomicOutput, CommitPutsTheBytesInPlace) {
+TEST_P(AtomicOutput, CommitPutsTheBytesInPlace) {
     {
         AtomicOutputFile output(directoryFd(), "out.txt");
         output.write("first\r\n", 7);
@@ -90,9 +108,10 @@ TEST_F(AtomicOutput, CommitPutsTheBytesInPlace) {
     EXPECT_EQ(readFile("out.txt"), "first\r\nsecond\r\n");
     EXPECT_EQ(modeOf("out.txt"), 0666 & ~CurrentUmask());
     EXPECT_EQ(names(), Strings{"out.txt"});
+    EXPECT_EQ(fileSystem.namedTemporaries, GetParam() == Temporary::Named ? 1 : 0);
 }
 
-TEST_F(AtomicOutput, CommitWithoutBytesGivesAnEmptyFile) {
+TEST_P(AtomicOutput, CommitWithoutBytesGivesAnEmptyFile) {
     writeFile("out.txt", "earlier\r\n");
     {
         AtomicOutputFile output(directoryFd(), "out.txt");
@@ -102,7 +121,7 @@ TEST_F(AtomicOutput, CommitWithoutBytesGivesAnEmptyFile) {
     EXPECT_EQ(names(), Strings{"out.txt"});
 }
 
-TEST_F(AtomicOutput, TruncateCutsBackWhatWasWritten) {
+TEST_P(AtomicOutput, TruncateCutsBackWhatWasWritten) {
     {
         AtomicOutputFile output(directoryFd(), "out.txt");
         output.write("abcdef", 6);
@@ -113,7 +132,7 @@ TEST_F(AtomicOutput, TruncateCutsBackWhatWasWritten) {
     EXPECT_EQ(readFile("out.txt"), "abcXY");
 }
 
-TEST_F(AtomicOutput, UncommittedLeavesTheEarlierFileAndNothingElse) {
+TEST_P(AtomicOutput, UncommittedLeavesTheEarlierFileAndNothingElse) {
     for (const bool earlier : {true, false}) {
         SCOPED_TRACE(earlier ? "with an earlier file" : "without an earlier file");
         if (earlier) {
@@ -131,7 +150,7 @@ TEST_F(AtomicOutput, UncommittedLeavesTheEarlierFileAndNothingElse) {
     }
 }
 
-TEST_F(AtomicOutput, WriteErrorPartWayLeavesTheEarlierFile) {
+TEST_P(AtomicOutput, WriteErrorPartWayLeavesTheEarlierFile) {
     writeFile("out.txt", "earlier\r\n");
     std::optional<std::string> failure;
     {
@@ -144,7 +163,7 @@ TEST_F(AtomicOutput, WriteErrorPartWayLeavesTheEarlierFile) {
     EXPECT_EQ(names(), Strings{"out.txt"});
 }
 
-TEST_F(AtomicOutput, KilledPartWayLeavesTheEarlierFile) {
+TEST_P(AtomicOutput, KilledPartWayLeavesTheEarlierFile) {
     writeFile("out.txt", "earlier\r\n");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -163,7 +182,7 @@ TEST_F(AtomicOutput, KilledPartWayLeavesTheEarlierFile) {
     EXPECT_EQ(readFile("out.txt"), "earlier\r\n");
 }
 
-TEST_F(AtomicOutput, ReplacedFileKeepsItsPermissions) {
+TEST_P(AtomicOutput, ReplacedFileKeepsItsPermissions) {
     // Any write bit makes a file replaceable, even without a read bit.
     for (const mode_t mode : {0640, 0600, 0664, 0200, 0222}) {
         SCOPED_TRACE(mode);
@@ -178,7 +197,7 @@ TEST_F(AtomicOutput, ReplacedFileKeepsItsPermissions) {
     }
 }
 
-TEST_F(AtomicOutput, ReadOnlyFileIsNotReplaced) {
+TEST_P(AtomicOutput, ReadOnlyFileIsNotReplaced) {
     // Refused by the program's own rule, so it holds for root as well.
     for (const mode_t mode : {0444, 0400, 0555, 0000}) {
         SCOPED_TRACE(mode);
@@ -193,7 +212,7 @@ TEST_F(AtomicOutput, ReadOnlyFileIsNotReplaced) {
     }
 }
 
-TEST_F(AtomicOutput, DirectoryOfTheSameNameIsNotReplaced) {
+TEST_P(AtomicOutput, DirectoryOfTheSameNameIsNotReplaced) {
     makeDirectory("out.txt");
     writeFile("out.txt/inside", "kept");
 
@@ -202,6 +221,124 @@ TEST_F(AtomicOutput, DirectoryOfTheSameNameIsNotReplaced) {
     EXPECT_EQ(readFile("out.txt/inside"), "kept");
     EXPECT_EQ(names(), Strings{"out.txt"});
 }
+
+TEST_P(AtomicOutput, FailureOnTheWayLeavesTheEarlierFileAndNoTemporary) {
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileSystem&)> fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"disk full part-way", [](FaultyFileSystem& fs) { fs.writeErrorAfter = 5; }, "Disk full"},
+        {"write error part-way",
+         [](FaultyFileSystem& fs) {
+             fs.writeErrorAfter = 5;
+             fs.writeError = EIO;
+         },
+         "I/O error 5"},
+        {"no write permission on the earlier file",
+         [](FaultyFileSystem& fs) { fs.accessError = EACCES; }, "File access denied"},
+        {"earlier file on a read-only file system",
+         [](FaultyFileSystem& fs) { fs.accessError = EROFS; }, "File access denied"},
+        {"rename fails", [](FaultyFileSystem& fs) { fs.renameError = EIO; }, "I/O error 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("out.txt", "earlier\r\n");
+        FaultyFileSystem faulty;
+        faulty.noUnnamedFiles = fileSystem.noUnnamedFiles;
+        c.fault(faulty);
+        {
+            const ScopedFileSystem installed(faulty);
+            EXPECT_EQ(replace("new bytes\r\n"), c.message);
+        }
+        EXPECT_EQ(readFile("out.txt"), "earlier\r\n");
+        EXPECT_EQ(names(), Strings{"out.txt"});
+    }
+}
+
+TEST_P(AtomicOutput, DeadlySignalPartWayRemovesTheTemporary) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        writeFile("out.txt", "earlier\r\n");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RemoveTemporariesOnDeadlySignals();
+            try {
+                AtomicOutputFile output(directoryFd(), "out.txt");
+                output.write("new bytes", 9);
+                ::raise(signal);
+            } catch (...) {
+            }
+            ::_exit(0);  // the signal did not end the program
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(readFile("out.txt"), "earlier\r\n");
+        EXPECT_EQ(names(), Strings{"out.txt"});
+    }
+}
+
+// Renaming over a file needs only the folder's permission; the file's own
+// decides whether it is replaced.
+TEST_P(AtomicOutput, FileTheUserMayNotWriteIsNotReplaced) {
+    const auto user = testing::OrdinaryUserToBecome();
+    if (!user) {
+        GTEST_SKIP() << testing::kNeedsRoot;
+    }
+    ASSERT_EQ(::chown(dir().c_str(), user->uid, user->gid), 0);
+    writeFile("out.txt", "root's\r\n", 0644);  // owned by root, who runs the test
+
+    const int outcome = testing::RunAs(*user, [&] {
+        const std::optional<std::string> failure = replace("new\r\n");
+        return failure == "File access denied" ? 0 : failure ? 1 : 2;
+    });
+
+    EXPECT_EQ(outcome, 0) << "1: another error, 2: replaced";
+    EXPECT_EQ(readFile("out.txt"), "root's\r\n");
+    EXPECT_EQ(names(), Strings{"out.txt"});
+}
+
+TEST_P(AtomicOutput, ReplacedFileKeepsItsOwnerAndGroup) {
+    const auto user = testing::OrdinaryUserToBecome();
+    if (!user) {
+        GTEST_SKIP() << testing::kNeedsRoot;
+    }
+    writeFile("out.txt", "the user's\r\n", 0640);
+    ASSERT_EQ(::chown(pathOf("out.txt").c_str(), user->uid, user->gid), 0);
+
+    EXPECT_EQ(replace("new\r\n"), std::nullopt);
+
+    struct stat status;
+    ASSERT_EQ(::stat(pathOf("out.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, user->uid);
+    EXPECT_EQ(status.st_gid, user->gid);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile("out.txt"), "new\r\n");
+}
+
+// An ordinary user may not give a file to a group he is not in; his own
+// file is replaced all the same, and becomes his group's.
+TEST_P(AtomicOutput, OrdinaryUserReplacesHisFileOfAForeignGroup) {
+    const auto user = testing::OrdinaryUserToBecome();
+    if (!user) {
+        GTEST_SKIP() << testing::kNeedsRoot;
+    }
+    ASSERT_EQ(::chown(dir().c_str(), user->uid, user->gid), 0);
+    writeFile("out.txt", "his\r\n", 0664);
+    ASSERT_EQ(::chown(pathOf("out.txt").c_str(), user->uid, 0), 0);
+
+    const int outcome = testing::RunAs(*user, [&] { return replace("new\r\n") ? 1 : 0; });
+
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(readFile("out.txt"), "new\r\n");
+    EXPECT_EQ(names(), Strings{"out.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicOutput,
+                         ::testing::Values(Temporary::Unnamed, Temporary::Named), NameOf);
 
 }  // namespace
 }  // namespace zorvane

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <new>
 #include <string>
+#include <system_error>
 
 namespace zorvane {
 namespace {
@@ -47,6 +52,47 @@ TEST(ConversionErrorText, ClosingPeriod) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WithClosingPeriod(c.message), c.shown) << c.message;
+    }
+}
+
+// Whatever is thrown, the user reads one of the program's texts, never the
+// words of a library.
+TEST(ConversionErrorText, ForeignExceptionsInTheProgramsOwnWords) {
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        std::string message;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"the program's own", [] { throw ConversionError("Disk full", "A.AQH"); }, "Disk full",
+         "A.AQH"},
+        {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory", ""},
+        {"failed system call",
+         [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); }, "I/O error 11",
+         ""},
+        {"file system library",
+         [] {
+             throw std::filesystem::filesystem_error(
+                 "cannot get current path", "/q", std::error_code(ENOENT, std::generic_category()));
+         },
+         "File not found", "/q"},
+        {"other category",
+         [] { throw std::system_error(std::make_error_code(std::future_errc::no_state)); },
+         "Unexpected error", ""},
+        {"any std::exception", [] { throw std::runtime_error("vector::_M_range_check"); },
+         "Unexpected error", ""},
+        {"not even an exception", [] { throw 42; }, "Unexpected error", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.raise();
+        } catch (...) {
+            const ConversionError error = CurrentExceptionAsConversionError();
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(error.entry(), c.entry);
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 // The one place errors reach the user: the message box itself, and the
 // message as shown.
+#include <cerrno>
+#include <filesystem>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -55,8 +59,46 @@ private slots:
         QFETCH(QByteArray, raised);
         QFETCH(QString, shown);
         ErrorRecorder errors;
-        zorvane::ReportErrors(nullptr, [&] { throw std::runtime_error(raised.toStdString()); });
+        zorvane::ReportErrors(nullptr,
+                              [&] { throw zorvane::ConversionError(raised.toStdString()); });
         QCOMPARE(errors.messages, QStringList{shown});
+    }
+
+    // No library's words reach the user, whatever a command lets escape.
+    void foreignExceptionsAreShownInTheProgramsOwnWords() {
+        ErrorRecorder errors;
+        zorvane::ReportErrors(nullptr, [] {
+            throw std::filesystem::filesystem_error(
+                "cannot get current path", std::error_code(ENOENT, std::generic_category()));
+        });
+        zorvane::ReportErrors(nullptr, [] { throw std::bad_alloc(); });
+        zorvane::ReportErrors(
+            nullptr, [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); });
+        zorvane::ReportErrors(nullptr, [] { throw std::out_of_range("vector::_M_range_check"); });
+        zorvane::ReportErrors(nullptr, [] { throw 42; });
+        QCOMPARE(errors.messages, (QStringList{"File not found.", "Out of memory.", "I/O error 11.",
+                                               "Unexpected error.", "Unexpected error."}));
+    }
+
+    void folderErrorsNameTheFolderAndFileErrorsKeepTheirWords() {
+        ErrorRecorder errors;
+        zorvane::ReportErrors(nullptr, [] {
+            throw zorvane::ConversionError("File access denied", "/home/u/locked");
+        });
+        zorvane::ReportErrors(
+            nullptr, [] { throw zorvane::ConversionError("File access denied", "B.AQH"); });
+        QCOMPARE(errors.messages,
+                 (QStringList{"/home/u/locked: File access denied.", "File access denied."}));
+    }
+
+    void controlCharactersInAMessageAreShownVisibly() {
+        ErrorRecorder errors;
+        zorvane::ReportErrors(nullptr, [] {
+            throw zorvane::ConversionError(
+                "In Zorvane`s directory \"/q/a\nb\033c\" there are none");
+        });
+        QCOMPARE(errors.messages,
+                 QStringList{"In Zorvane`s directory \"/q/a?b?c\" there are none."});
     }
 };
 

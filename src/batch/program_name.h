@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zorvane {
+
+inline constexpr const char* kProgramName = "zorvane-convert";
+
+}  // namespace zorvane

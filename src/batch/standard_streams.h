@@ -1,0 +1,27 @@
+// What the converter prints goes through here, so that a failure to print,
+// such as a full disk under `>` or a closed standard output, is noticed and
+// becomes the exit status instead of passing for success.
+#pragma once
+
+#include <string_view>
+
+namespace zorvane {
+
+// Gives each of the descriptors 0, 1 and 2 that is closed a stand-in, so no
+// file the program opens takes that number and receives its printing. The
+// stand-ins for 1 and 2 refuse writes, so printing to a closed standard
+// output still fails.
+void OccupyClosedStandardStreams();
+
+// One line on standard output.
+void PrintLine(std::string_view text);
+
+// "zorvane-convert: " and `text` on standard error, after what standard
+// output holds so far.
+void PrintError(std::string_view text);
+
+// Flushes and closes standard output. Returns `status`, or, after saying
+// why on standard error, 2 when any printing to standard output failed.
+int FinishStandardOutput(int status);
+
+}  // namespace zorvane

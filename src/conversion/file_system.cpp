@@ -1,0 +1,104 @@
+#include "file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zorvane {
+
+namespace {
+
+class SystemCalls final : public FileSystem {
+public:
+    int openAt(int directoryFd, const char* name, int flags, mode_t mode) override {
+        return ::openat(directoryFd, name, flags, mode);
+    }
+    int close(int fd) override { return ::close(fd); }
+    ssize_t read(int fd, void* buffer, size_t size) override { return ::read(fd, buffer, size); }
+    ssize_t write(int fd, const void* data, size_t size) override {
+        return ::write(fd, data, size);
+    }
+    int truncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
+    int status(int fd, struct stat* result) override { return ::fstat(fd, result); }
+    int statusAt(int directoryFd, const char* name, struct stat* result, int flags) override {
+        return ::fstatat(directoryFd, name, result, flags);
+    }
+    int accessAt(int directoryFd, const char* name, int mode) override {
+        return ::faccessat(directoryFd, name, mode, AT_EACCESS);
+    }
+    int changeMode(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+    int changeOwner(int fd, uid_t owner, gid_t group) override {
+        return ::fchown(fd, owner, group);
+    }
+    int linkOpenFile(int fd, int directoryFd, const char* name) override {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const int linked = ::linkat(AT_FDCWD, self.c_str(), directoryFd, name, AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {  // no /proc: the direct way needs privilege
+            return ::linkat(fd, "", directoryFd, name, AT_EMPTY_PATH);
+        }
+        return linked;
+    }
+    int renameAt(int fromDirectoryFd, const char* from, int toDirectoryFd,
+                 const char* to) override {
+        return ::renameat(fromDirectoryFd, from, toDirectoryFd, to);
+    }
+    int unlinkAt(int directoryFd, const char* name) override {
+        return ::unlinkat(directoryFd, name, 0);
+    }
+    int listNames(int directoryFd, std::vector<std::string>& names) override {
+        // fdopendir takes the descriptor over; the caller keeps its own.
+        const int own = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (own < 0) {
+            return -1;
+        }
+        DIR* handle = ::fdopendir(own);
+        if (handle == nullptr) {
+            const int failure = errno;
+            ::close(own);
+            errno = failure;
+            return -1;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* found = ::readdir(handle);
+            if (found == nullptr) {
+                const int failure = errno;
+                ::closedir(handle);
+                errno = failure;
+                return failure == 0 ? 0 : -1;
+            }
+            if (std::strcmp(found->d_name, ".") != 0 && std::strcmp(found->d_name, "..") != 0) {
+                names.emplace_back(found->d_name);
+            }
+        }
+    }
+};
+
+FileSystem*& Installed() {
+    static FileSystem* installed = &SystemFileSystem();
+    return installed;
+}
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+    static SystemCalls system;
+    return system;
+}
+
+FileSystem& CurrentFileSystem() {
+    return *Installed();
+}
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& fileSystem)
+    : previous_(std::exchange(Installed(), &fileSystem)) {}
+
+ScopedFileSystem::~ScopedFileSystem() {
+    Installed() = previous_;
+}
+
+}  // namespace zorvane

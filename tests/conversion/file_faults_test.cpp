@@ -1,0 +1,295 @@
+// Runs over real files with faults from the file system: what the user is
+// told, that earlier outputs survive, and that nothing is left behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conversion_error.h"
+#include "conversion_run.h"
+#include "directory.h"
+#include "faulty_file_system.h"
+#include "quote_listing.h"
+#include "temporary_directory.h"
+
+namespace zorvane {
+namespace {
+
+using Strings = std::vector<std::string>;
+using testing::FaultyFileSystem;
+using testing::Sorted;
+
+const std::string kGoodFile =
+    "Date,Open,High,Low,Close,Volume\r\n"
+    "2001-03-15,12.50,13.00,12.10,12.80,10500\r\n"
+    "2001-03-16,12.80,13.10,12.70,13.00,9800\r\n";
+
+class SilentViews final : public ConversionViews {
+public:
+    Strings errorFiles;
+    Strings outputs;
+    Strings statuses;
+    // Skipped entry, entry that wrote the output: on disk names.
+    std::vector<std::pair<std::string, std::string>> sameOutput;
+
+    void clearForRun() override {}
+    void appendErrorFile(const std::string& entryName) override { errorFiles.push_back(entryName); }
+    void sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) override {
+        sameOutput.emplace_back(skipped.fileName, converted.fileName);
+        ConversionViews::sameOutputFile(skipped, converted);
+    }
+    void setStatus(const std::string& text) override { statuses.push_back(text); }
+    void showResults(const std::string&, const OutputLineIndex&) override {}
+    void appendOutputFile(const std::string& outputName) override { outputs.push_back(outputName); }
+    void setProgress(const std::string&) override {}
+    bool pause(std::chrono::milliseconds) override { return true; }
+};
+
+class FileFaults : public testing::TemporaryDirectoryTest {
+protected:
+    // Lists the directory and converts everything in it; the error, if any.
+    std::optional<ConversionError> convertAll() {
+        try {
+            RunConversion(dir(), ListMatchingFiles(dir()), views);
+        } catch (const ConversionError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    SilentViews views;
+};
+
+TEST_F(FileFaults, FaultWhileConvertingKeepsTheEarlierOutputAndLeavesNoTemporary) {
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileSystem&)> fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"read error part-way", [](FaultyFileSystem& fs) { fs.readErrorAfter = 40; },
+         "I/O error 5"},
+        {"disk full part-way", [](FaultyFileSystem& fs) { fs.writeErrorAfter = 10; }, "Disk full"},
+        {"input not readable", [](FaultyFileSystem& fs) { fs.openInputError = EACCES; },
+         "File access denied"},
+        {"output not writable", [](FaultyFileSystem& fs) { fs.accessError = EACCES; },
+         "File access denied"},
+    };
+    for (const bool named : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named temporary" : ""));
+            writeFile("a.aqh", kGoodFile);
+            writeFile("A.txt", "earlier\r\n");
+            FaultyFileSystem fileSystem;
+            fileSystem.noUnnamedFiles = named;
+            c.fault(fileSystem);
+            const ScopedFileSystem installed(fileSystem);
+
+            const std::optional<ConversionError> error = convertAll();
+
+            ASSERT_TRUE(error.has_value());
+            EXPECT_STREQ(error->what(), c.message);
+            EXPECT_EQ(error->entry(), "A.AQH");
+            EXPECT_EQ(readFile("A.txt"), "earlier\r\n");
+            EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
+        }
+    }
+}
+
+TEST_F(FileFaults, NamedTemporaryPathConvertsLikeTheUnnamedOne) {
+    writeFile("a.aqh", kGoodFile);
+    writeFile("b.aqh", kGoodFile);
+    writeFile("B.txt", "earlier\r\n", 0640);
+    FaultyFileSystem fileSystem;
+    fileSystem.noUnnamedFiles = true;
+    const ScopedFileSystem installed(fileSystem);
+
+    EXPECT_EQ(convertAll(), std::nullopt);
+
+    EXPECT_EQ(fileSystem.namedTemporaries, 2);
+    EXPECT_EQ(readFile("A.txt"),
+              "A,D,20010315,12.50,13.00,12.10,12.80,10500\r\n"
+              "A,D,20010316,12.80,13.10,12.70,13.00,9800\r\n");
+    EXPECT_EQ(modeOf("B.txt"), 0640u);
+    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "A.txt", "B.txt"}));
+}
+
+TEST_F(FileFaults, FileRemovedAfterTheListing) {
+    writeFile("a.aqh", kGoodFile);
+    writeFile("b.aqh", kGoodFile);
+    FaultyFileSystem fileSystem;
+    fileSystem.beforeOpenInput = [this](const char* name) {
+        if (std::string(name) == "b.aqh") {
+            ::unlink(pathOf(name).c_str());
+        }
+    };
+    const ScopedFileSystem installed(fileSystem);
+
+    const std::optional<ConversionError> error = convertAll();
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_STREQ(error->what(), "File not found");
+    EXPECT_EQ(error->entry(), "B.AQH");
+    EXPECT_EQ(views.outputs, Strings{"A.txt"});
+    EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
+}
+
+TEST_F(FileFaults, FolderThatCannotBeListedIsNamed) {
+    writeFile("a.aqh", kGoodFile);
+    FaultyFileSystem fileSystem;
+    fileSystem.listError = EACCES;
+    const ScopedFileSystem installed(fileSystem);
+
+    const std::optional<ConversionError> error = convertAll();
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_STREQ(error->what(), "File access denied");
+    EXPECT_EQ(error->entry(), dir());
+}
+
+// Only a regular file, or a link to one, is read: a FIFO would block the
+// run for good and a device such as /dev/zero would fill the disk.
+TEST_F(FileFaults, InputsThatAreNotFilesAreRefusedBeforeReading) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"FIFO with a writer", [this] { ASSERT_EQ(::mkfifo(pathOf("b.aqh").c_str(), 0644), 0); }},
+        {"link to /dev/zero",
+         [this] { ASSERT_EQ(::symlink("/dev/zero", pathOf("b.aqh").c_str()), 0); }},
+        {"directory", [this] { makeDirectory("b.aqh"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        writeFile("a.aqh", kGoodFile);
+        writeFile("c.aqh", kGoodFile);
+        c.make();
+        // A writer that never writes: reading the FIFO would wait forever.
+        const int writer = ::open(pathOf("b.aqh").c_str(), O_RDWR | O_NONBLOCK);
+        ::alarm(20);  // a hang ends the test instead of the suite's patience
+
+        views = {};
+        const std::optional<ConversionError> error = convertAll();
+
+        ::alarm(0);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_STREQ(error->what(), "File access denied");
+        EXPECT_EQ(error->entry(), "B.AQH");
+        EXPECT_EQ(views.outputs, Strings{"A.txt"});
+        EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt"}));
+    }
+}
+
+TEST_F(FileFaults, LinkToARegularFileIsConverted) {
+    makeDirectory("elsewhere");
+    writeFile("elsewhere/quotes", kGoodFile);
+    ASSERT_EQ(::symlink("elsewhere/quotes", pathOf("a.aqh").c_str()), 0);
+
+    EXPECT_EQ(convertAll(), std::nullopt);
+
+    EXPECT_EQ(views.outputs, Strings{"A.txt"});
+    EXPECT_EQ(readFile("A.txt").substr(0, 16), "A,D,20010315,12.");
+}
+
+// A.aqh and a.aqh both make A.txt: the second would silently replace the
+// first.
+TEST_F(FileFaults, SecondFileOfTheSameOutputNameIsNotConverted) {
+    writeFile("A.aqh", kGoodFile);
+    writeFile("a.aqh", "Date,Open,High,Low,Close,Volume\r\n2009-09-09,9,9,9,9,9\r\n");
+    writeFile("b.aqh", kGoodFile);
+
+    EXPECT_EQ(convertAll(), std::nullopt);
+
+    EXPECT_EQ(readFile("A.txt").substr(0, 13), "A,D,20010315,");
+    EXPECT_EQ(views.outputs, (Strings{"A.txt", "B.txt"}));
+    EXPECT_EQ((views.sameOutput),
+              (std::vector<std::pair<std::string, std::string>>{{"a.aqh", "A.aqh"}}));
+    // Among the error files, and counted with them.
+    EXPECT_EQ(views.errorFiles, Strings{"A.AQH"});
+    EXPECT_EQ(views.statuses.back(), "Errors in 1 files");
+}
+
+TEST_F(FileFaults, FaultyFirstFileLeavesTheOutputNameToTheSecond) {
+    writeFile("A.aqh", "no header\r\n");
+    writeFile("a.aqh", kGoodFile);
+
+    EXPECT_EQ(convertAll(), std::nullopt);
+
+    EXPECT_EQ(views.outputs, Strings{"A.txt"});
+    EXPECT_TRUE(views.sameOutput.empty());
+    EXPECT_EQ(views.errorFiles, Strings{"A.AQH"});
+}
+
+TEST_F(FileFaults, FolderIsResolvedAsTheSystemResolvesIt) {
+    makeDirectory("here");
+    makeDirectory("other");
+    makeDirectory("other/sub");
+    ASSERT_EQ(::symlink("../other/sub", pathOf("here/link").c_str()), 0);
+
+    EXPECT_EQ(ResolveDirectory(pathOf("here/link/..")), pathOf("other"));
+    EXPECT_EQ(ResolveDirectory(pathOf("here/link")), pathOf("other/sub"));
+    EXPECT_EQ(ResolveDirectory(dir() + "/"), dir());
+}
+
+TEST_F(FileFaults, FolderThatCannotBeResolvedIsNamedByItsAbsolutePath) {
+    struct Case {
+        std::string given;
+        std::string named;
+        const char* message;
+    };
+    const Case cases[] = {
+        {pathOf("nowhere"), pathOf("nowhere"), "File not found"},
+        {"nowhere", pathOf("nowhere"), "File not found"},
+        {std::string(5000, 'x'), pathOf(std::string(5000, 'x')), "Invalid filename"},
+    };
+    const std::string working = std::filesystem::current_path();
+    std::filesystem::current_path(dir());
+    for (const Case& c : cases) {
+        try {
+            ResolveDirectory(c.given);
+            ADD_FAILURE() << "resolved " << c.given;
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_EQ(error.entry(), c.named);
+        }
+    }
+    std::filesystem::current_path(working);
+}
+
+TEST_F(FileFaults, DeletedWorkingFolderIsNamedByItsAbsolutePath) {
+    makeDirectory("gone");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // In a child: the test's own working folder stays where it is.
+        if (::chdir(pathOf("gone").c_str()) != 0 || ::rmdir(pathOf("gone").c_str()) != 0) {
+            ::_exit(3);
+        }
+        try {
+            ResolveDirectory(".");
+        } catch (const ConversionError& error) {
+            ::_exit(error.entry() == pathOf("gone") && error.what() == std::string("File not found")
+                        ? 0
+                        : 1);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0) << "1: wrong text or folder, 2: resolved, 3: setup";
+}
+
+}  // namespace
+}  // namespace zorvane

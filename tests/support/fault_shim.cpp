@@ -1,0 +1,100 @@
+// Preloaded into the batch converter by tests (LD_PRELOAD) to give it the
+// conditions of other machines, chosen by environment variables:
+//   ZORVANE_SHIM_NO_TMPFILE    O_TMPFILE fails with EOPNOTSUPP, as on FUSE
+//                              and some network file systems
+//   ZORVANE_SHIM_SLOW_READ_MS  every large read (a quote file's buffer)
+//                              first waits this long, so a run lasts
+//   ZORVANE_SHIM_NO_THREADS    no thread can be started (EAGAIN)
+//   ZORVANE_SHIM_NO_MEMORY     no large array can be allocated (the
+//                              converter's buffers): std::bad_alloc
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr size_t kLargeRead = 64 * 1024;
+
+template <typename Function>
+Function Next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+bool Refused(int flags) {
+    return (flags & O_TMPFILE) == O_TMPFILE && std::getenv("ZORVANE_SHIM_NO_TMPFILE") != nullptr;
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t)
+                                                                      : 0;
+}
+
+int OpenAt(const char* symbol, int directoryFd, const char* path, int flags, mode_t mode) {
+    if (Refused(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    using OpenAtFunction = int (*)(int, const char*, int, ...);
+    static const auto next = Next<OpenAtFunction>(symbol);
+    return next(directoryFd, path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+int openat(int directoryFd, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt("openat", directoryFd, path, flags, mode);
+}
+
+int openat64(int directoryFd, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt("openat64", directoryFd, path, flags, mode);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    using ReadFunction = ssize_t (*)(int, void*, size_t);
+    static const auto next = Next<ReadFunction>("read");
+    if (size >= kLargeRead) {
+        if (const char* wait = std::getenv("ZORVANE_SHIM_SLOW_READ_MS")) {
+            ::usleep(useconds_t(std::atoi(wait)) * 1000);
+        }
+    }
+    return next(fd, buffer, size);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
+    if (std::getenv("ZORVANE_SHIM_NO_THREADS") != nullptr) {
+        return EAGAIN;
+    }
+    using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto next = Next<CreateFunction>("pthread_create");
+    return next(thread, attributes, start, argument);
+}
+
+}  // extern "C"
+
+// Only the large arrays fail, so that the program still has the memory to
+// report it, as on a machine whose memory is nearly all taken.
+void* operator new[](std::size_t size) {
+    if (size >= kLargeRead && std::getenv("ZORVANE_SHIM_NO_MEMORY") != nullptr) {
+        throw std::bad_alloc();
+    }
+    using NewFunction = void* (*)(std::size_t);
+    static const auto next = Next<NewFunction>("_Znam");
+    return next(size);
+}
