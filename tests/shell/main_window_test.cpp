@@ -23,13 +23,20 @@
 #include "main_window.h"
 #include "results_view.h"
 #include "shell_fixtures.h"
+#include "window_controls.h"
 #include "window_frame.h"
 
 using namespace std::chrono_literals;
 using zorvane::TForm1;
+using zorvane::testing::Click;
+using zorvane::testing::Control;
+using zorvane::testing::Convert;
 using zorvane::testing::CrLfLines;
 using zorvane::testing::ErrorRecorder;
+using zorvane::testing::LabelText;
 using zorvane::testing::LinkRecorder;
+using zorvane::testing::ListEntries;
+using zorvane::testing::MemoLines;
 using zorvane::testing::QuoteFolder;
 
 using FolderChange = std::function<void(const QuoteFolder&)>;
@@ -51,29 +58,6 @@ const QByteArray kGoodQuotes =
     CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500",
                "2001-03-16,12.80,13.20,12.60,13.10,9800"});
 
-template <typename Widget>
-Widget* Control(const QWidget& window, const char* name) {
-    auto* control = window.findChild<Widget*>(QLatin1String(name));
-    if (control == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return control;
-}
-
-QStringList ListEntries(const QWidget& window) {
-    QStringList entries;
-    const auto* list = Control<QListWidget>(window, "ListBox1");
-    for (int row = 0; row < list->count(); ++row) {
-        entries << list->item(row)->text();
-    }
-    return entries;
-}
-
-QStringList MemoLines(const QWidget& window, const char* name) {
-    const QString text = Control<QPlainTextEdit>(window, name)->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split('\n');
-}
-
 QStringList ResultLines(const QWidget& window) {
     const auto* view = Control<zorvane::ResultsView>(window, "Memo2");
     QStringList lines;
@@ -81,24 +65,6 @@ QStringList ResultLines(const QWidget& window) {
         lines << QString::fromLatin1(view->line(row));
     }
     return lines;
-}
-
-QString LabelText(const QWidget& window, const char* name) {
-    return Control<QLabel>(window, name)->text();
-}
-
-void Click(const QWidget& window, const char* name) {
-    QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
-}
-
-// Clicks Convert and waits until the run, which converts beside the event
-// loop, has ended.
-void Convert(TForm1& window, std::chrono::milliseconds within = 20s) {
-    QSignalSpy finished(&window, &TForm1::runFinished);
-    Click(window, "Button1");
-    if (finished.isEmpty() && !finished.wait(int(within.count()))) {
-        qFatal("the run did not end");
-    }
 }
 
 std::chrono::milliseconds CpuTime() {

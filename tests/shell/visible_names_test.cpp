@@ -8,42 +8,20 @@
 #include "main_window.h"
 #include "shell_fixtures.h"
 #include "visible_name.h"
+#include "window_controls.h"
 
+using zorvane::testing::Click;
+using zorvane::testing::Control;
 using zorvane::testing::CrLfLines;
 using zorvane::testing::ErrorRecorder;
+using zorvane::testing::ListEntries;
+using zorvane::testing::MemoLines;
 using zorvane::testing::QuoteFolder;
 
 namespace {
 
 const QByteArray kGoodQuotes =
     CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500"});
-
-template <typename Widget>
-Widget* Control(const QWidget& window, const char* name) {
-    auto* control = window.findChild<Widget*>(QLatin1String(name));
-    if (control == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return control;
-}
-
-QStringList ListEntries(const QWidget& window) {
-    QStringList entries;
-    const auto* list = Control<QListWidget>(window, "ListBox1");
-    for (int row = 0; row < list->count(); ++row) {
-        entries << list->item(row)->text();
-    }
-    return entries;
-}
-
-QStringList MemoLines(const QWidget& window, const char* name) {
-    const QString text = Control<QPlainTextEdit>(window, name)->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split('\n');
-}
-
-void Click(const QWidget& window, const char* name) {
-    QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
-}
 
 }  // namespace
 

@@ -25,11 +25,16 @@
 #include "folder_dialog.h"
 #include "main_window.h"
 #include "shell_fixtures.h"
+#include "window_controls.h"
 
 using namespace std::chrono_literals;
 using zorvane::TForm1;
+using zorvane::testing::Click;
+using zorvane::testing::Control;
+using zorvane::testing::Convert;
 using zorvane::testing::CrLfLines;
 using zorvane::testing::ErrorRecorder;
+using zorvane::testing::ListEntries;
 using zorvane::testing::QuoteFolder;
 
 namespace {
@@ -37,40 +42,8 @@ namespace {
 const QByteArray kGoodQuotes =
     CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500"});
 
-template <typename Widget>
-Widget* Control(const QWidget& window, const char* name) {
-    auto* control = window.findChild<Widget*>(QLatin1String(name));
-    if (control == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return control;
-}
-
-QStringList ListEntries(const QWidget& window) {
-    QStringList entries;
-    const auto* list = Control<QListWidget>(window, "ListBox1");
-    for (int row = 0; row < list->count(); ++row) {
-        entries << list->item(row)->text();
-    }
-    return entries;
-}
-
 QString ShownFolder(const QWidget& window) {
     return Control<QListWidget>(window, "ListBox1")->toolTip();
-}
-
-void Click(const QWidget& window, const char* name) {
-    QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
-}
-
-// Clicks Convert and waits until the run, which converts beside the event
-// loop, has ended.
-void Convert(TForm1& window) {
-    QSignalSpy finished(&window, &TForm1::runFinished);
-    Click(window, "Button1");
-    if (finished.isEmpty() && !finished.wait(20000)) {
-        qFatal("the run did not end");
-    }
 }
 
 QString NotFound(const QString& folder) {

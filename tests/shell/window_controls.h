@@ -1,0 +1,57 @@
+// How the window tests reach the main window's controls by the names the
+// layouts give them, click them, and read what they show.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QtTest>
+
+#include "main_window.h"
+
+namespace zorvane::testing {
+
+template <typename Widget>
+Widget* Control(const QWidget& window, const char* name) {
+    auto* control = window.findChild<Widget*>(QLatin1String(name));
+    if (control == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return control;
+}
+
+inline QStringList ListEntries(const QWidget& window) {
+    QStringList entries;
+    const auto* list = Control<QListWidget>(window, "ListBox1");
+    for (int row = 0; row < list->count(); ++row) {
+        entries << list->item(row)->text();
+    }
+    return entries;
+}
+
+inline QStringList MemoLines(const QWidget& window, const char* name) {
+    const QString text = Control<QPlainTextEdit>(window, name)->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
+inline QString LabelText(const QWidget& window, const char* name) {
+    return Control<QLabel>(window, name)->text();
+}
+
+inline void Click(const QWidget& window, const char* name) {
+    QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
+}
+
+// Clicks Convert and waits until the run, which converts beside the event
+// loop, has ended.
+inline void Convert(TForm1& window, int withinMilliseconds = 20000) {
+    QSignalSpy finished(&window, &TForm1::runFinished);
+    Click(window, "Button1");
+    if (finished.isEmpty() && !finished.wait(withinMilliseconds)) {
+        qFatal("the run did not end");
+    }
+}
+
+}  // namespace zorvane::testing
