@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
-// The working folder's path, also when the folder has been deleted and the
-// system no longer resolves it: the kernel still knows where it was.
+}  // namespace
+
 std::string WorkingFolder() {
     if (const std::unique_ptr<char, void (*)(void*)> path(::getcwd(nullptr, 0), ::free); path) {
         return path.get();
@@ -34,16 +34,13 @@ std::string WorkingFolder() {
     return path;
 }
 
-// For messages only: `path` made absolute, without resolving anything.
-std::string AbsoluteForMessage(const std::string& path) {
+std::string AbsolutePath(const std::string& path) {
     if (path.starts_with('/')) {
         return path;
     }
     const std::string folder = WorkingFolder();
     return path.empty() || path == "." ? folder : JoinPath(folder, path);
 }
-
-}  // namespace
 
 Directory::Directory(const std::string& path)
     : fd_(CurrentFileSystem().openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
@@ -68,7 +65,7 @@ std::string ResolveDirectory(const std::string& path) {
     const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr),
                                                           ::free);
     if (!resolved) {
-        ThrowIoErrorAbout(AbsoluteForMessage(path));
+        ThrowIoErrorAbout(AbsolutePath(path));
     }
     return resolved.get();
 }

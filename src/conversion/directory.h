@@ -22,6 +22,14 @@ private:
 
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// The working folder's path, also when the folder has been deleted and the
+// system no longer resolves it: the kernel still knows where it was.
+std::string WorkingFolder();
+
+// `path` made absolute against the working folder, without resolving
+// anything: how a folder is named to the user when it cannot be resolved.
+std::string AbsolutePath(const std::string& path);
+
 // The absolute path of the folder `path` names, with every link resolved as
 // the system resolves it: "link/.." is the folder above the link's target,
 // not the folder that holds the link. Throws ConversionError naming the

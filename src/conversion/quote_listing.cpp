@@ -13,12 +13,13 @@ namespace {
 
 constexpr std::string_view kQuoteExtension = ".AQH";
 
-bool HasQuoteExtension(std::string_view upperName) {
-    return upperName.size() >= kQuoteExtension.size() &&
-           upperName.substr(upperName.size() - kQuoteExtension.size()) == kQuoteExtension;
-}
-
 }  // namespace
+
+bool IsQuoteFileName(std::string_view name) {
+    return name.size() >= kQuoteExtension.size() &&
+           UpperCaseAscii(std::string(name.substr(name.size() - kQuoteExtension.size()))) ==
+               kQuoteExtension;
+}
 
 std::string UpperCaseAscii(std::string name) {
     for (char& c : name) {
@@ -38,7 +39,7 @@ std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory) {
     std::vector<QuoteEntry> entries;
     for (std::string& name : names) {
         std::string upper = UpperCaseAscii(name);
-        if (HasQuoteExtension(upper)) {
+        if (IsQuoteFileName(upper)) {
             entries.push_back({std::move(upper), std::move(name)});
         }
     }

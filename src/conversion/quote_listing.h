@@ -17,6 +17,8 @@ namespace zorvane {
 std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory);
 
 std::string UpperCaseAscii(std::string name);
+// Whether the name ends in ".aqh", in any case.
+bool IsQuoteFileName(std::string_view name);
 std::string FileCountText(size_t count);  // "3 \".aqh\" files"
 std::string NoQuoteFilesMessage(const std::string& directory);
 

@@ -6,20 +6,19 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <vector>
 
 #include <QByteArray>
 #include <QList>
 #include <QMimeData>
 
 #include "conversion_error.h"
+#include "directory.h"
 #include "quote_listing.h"
 
 namespace zorvane {
 
 namespace {
 
-constexpr std::string_view kQuoteExtension = ".AQH";
 constexpr std::string_view kLocalFileScheme = "file://";
 
 bool IsDirectory(const std::string& path) {
@@ -27,28 +26,20 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool IsQuoteFileName(const std::string& path) {
-    const std::string upper = UpperCaseAscii(path);
-    return upper.size() >= kQuoteExtension.size() &&
-           upper.compare(upper.size() - kQuoteExtension.size(), std::string::npos,
-                         kQuoteExtension) == 0;
-}
-
-std::string Absolute(const std::string& path) {
-    if (path.empty() || path.front() == '/') {
-        return path;
+// The path with every link resolved as the system resolves it, so that
+// "link/.." means the folder above the link's target, as it does to every
+// other program. A path that does not resolve is kept to be reported, tidied
+// as the user would write it: "/a/./b/../c/" reads "/a/c".
+std::string Resolved(const std::string& path) {
+    try {
+        return ResolveDirectory(path);
+    } catch (const ConversionError&) {
+        std::string tidy = std::filesystem::path(AbsolutePath(path)).lexically_normal().native();
+        if (tidy.size() > 1 && tidy.back() == '/') {
+            tidy.pop_back();
+        }
+        return tidy;
     }
-    const std::string base = StartFolder();
-    return base.empty() ? path : base + '/' + path;
-}
-
-// "/a/./b/../c/" reads "/a/c": the path as the user would write it.
-std::string Tidy(const std::string& path) {
-    std::string tidy = std::filesystem::path(path).lexically_normal().native();
-    if (tidy.size() > 1 && tidy.back() == '/') {
-        tidy.pop_back();
-    }
-    return tidy;
 }
 
 std::string ParentOf(const std::string& path) {
@@ -77,18 +68,11 @@ std::optional<std::string> LocalPathOf(const QByteArray& uri) {
 }  // namespace
 
 std::string StartFolder() {
-    std::vector<char> buffer(256);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) {
-            return {};
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
+    return WorkingFolder();
 }
 
 std::string FolderFor(const std::string& path) {
-    const std::string absolute = Tidy(Absolute(path));
+    const std::string absolute = Resolved(path);
     if (IsQuoteFileName(absolute) && !IsDirectory(absolute)) {
         return ParentOf(absolute);
     }

@@ -10,8 +10,7 @@ class QMimeData;
 
 namespace zorvane {
 
-// The current directory as an absolute path; empty when the system can no
-// longer name it, as when it has been removed.
+// The current directory as an absolute path, also when it has been removed.
 std::string StartFolder();
 
 // The folder a path given by the user stands for, made absolute: a quote

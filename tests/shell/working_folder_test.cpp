@@ -155,6 +155,8 @@ private slots:
         QTest::newRow("with dot parts and a trailing slash") << "%1/./sub/../";
         QTest::newRow("a quote file stands for its folder") << "%1/other.aqh";
         QTest::newRow("relative to the current directory") << "relative";
+        // As every other program means it: the folder above the link's target.
+        QTest::newRow("a link and dot dot") << "link/..";
     }
 
     void theFolderArgumentIsListedConvertedAndShown() {
@@ -169,6 +171,9 @@ private slots:
             QVERIFY(
                 QFile::rename(other.filePath("other.aqh"), start.path() + "/relative/other.aqh"));
             expected = QDir::currentPath() + "/relative";
+        }
+        if (argument == "link/..") {
+            QVERIFY(QFile::link(other.path() + "/sub", start.path() + "/link"));
         }
         const char* argv[] = {"zorvane", nullptr};
         const QByteArray given = QFile::encodeName(QString(argument).replace("%1", other.path()));
@@ -274,14 +279,14 @@ private slots:
             QCOMPARE(errors.messages, QStringList{NotFound(path)});
         }
         {
-            // Gone before the program started: the system cannot name it.
+            // Gone before the program started: still named by its path.
             QuoteFolder gone;
-            QVERIFY(QDir(QDir::currentPath()).removeRecursively());
+            const QString path = QDir::currentPath();
+            QVERIFY(QDir(path).removeRecursively());
             TForm1& window = OpenWindow();
             Click(window, "Button3");
             QCOMPARE(errors.messages.size(), 2);
-            QCOMPARE(errors.messages.back(),
-                     QString("Zorvane`s directory cannot be opened: File not found."));
+            QCOMPARE(errors.messages.back(), NotFound(path));
         }
     }
 
