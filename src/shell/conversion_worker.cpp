@@ -50,7 +50,7 @@ public:
     // gets at most about a hundred redraws per file.
     void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override {
         if (pace_.count() > 0) {
-            worker_.pause(pace_);
+            worker_.DelayWithMessages(pace_);
         }
         const Clock::time_point now = Clock::now();
         if (number != fileNumber_) {
@@ -73,7 +73,7 @@ public:
 
     bool pause(std::chrono::milliseconds duration) override {
         (void)duration;
-        return worker_.pause(pauseLength_);
+        return worker_.DelayWithMessages(pauseLength_);
     }
 
 private:
@@ -141,7 +141,7 @@ void ConversionWorker::post(std::function<void()> call) {
     QMetaObject::invokeMethod(&receiver_, std::move(call), Qt::QueuedConnection);
 }
 
-bool ConversionWorker::pause(std::chrono::milliseconds length) {
+bool ConversionWorker::DelayWithMessages(std::chrono::milliseconds length) {
     std::unique_lock lock(mutex_);
     return !stopped_.wait_for(lock, length, [this] { return stop_->requested(); });
 }

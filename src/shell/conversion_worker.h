@@ -56,7 +56,10 @@ private:
              Finished finished);
     // Runs `call` on the receiver's thread.
     void post(std::function<void()> call);
-    bool pause(std::chrono::milliseconds length);
+    // The pause after each written file, waited out on the run's thread
+    // while the window goes on handling its messages; false when a stop
+    // ended it early.
+    bool DelayWithMessages(std::chrono::milliseconds length);
 
     QObject& receiver_;
     ConversionViews& views_;
