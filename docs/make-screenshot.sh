@@ -2,10 +2,11 @@
 # Takes docs/screenshot.png: the real program under Xvfb in a scratch copy of
 # some of the sample quotes, after Show files, Show results and Convert. A user's
 # clicks are played by the test driver library that Qt loads on request.
-# Needs xvfb, xauth and imagemagick, and a build with the tests (BUILD, by
-# default build/).
+# Installs xvfb, xauth and imagemagick where they are missing and builds,
+# with the tests (BUILD, by default build/).
 set -eu
 cd "$(dirname "$0")/.."
+tools/setup screenshot >/dev/null
 build=$(realpath "${BUILD:-build}")
 driver=$(dirname "$(find "$build" -name libqttestability.so | head -n 1)")
 folder=$(mktemp -d "${TMPDIR:-/tmp}/zorvane-shot.XXXXXX")
