@@ -54,6 +54,14 @@ constexpr size_t kPrefixHead = 16;
 constexpr size_t kBlocksPerBatch = 16;
 constexpr size_t kMostLineEndsPerBlock = 32;
 
+// Whether a block holds only bytes of ordinary lines: no Ctrl-Z, no byte
+// that could start the skip marker, and every line end a CR LF (the CR of
+// the first may end the block before, `carriageReturnBefore`).
+inline bool IsOrdinaryBlock(const LineEndMasks& masks, uint64_t carriageReturnBefore) {
+    return masks.unusual == 0 &&
+           masks.lineFeeds == ((masks.carriageReturns << 1) | carriageReturnBefore);
+}
+
 // Lists where the bits set in `bits` stand, counting from `base`, from
 // `list` on, and returns how many there are. The first few are written
 // whatever their number, so that blocks of ordinary lines take no branch
@@ -263,6 +271,11 @@ private:
     void convertOrdinaryLinesWith() {
         const char* const data = data_;
         const size_t end = end_;
+        // Files of other line ends come here after every line: they leave
+        // at the first block, before the setting up.
+        if (pos_ + 64 > end || !IsOrdinaryBlock(Scan::classify(data + pos_), 0)) {
+            return;
+        }
         const size_t prefixSize = prefixSize_;
         // Most stems are short: their prefix is then one fixed store from a
         // register rather than a copy from memory.
@@ -287,8 +300,7 @@ private:
             size_t count = 0;
             for (; block + 64 <= batchEnd; block += 64) {
                 const LineEndMasks masks = Scan::classify(data + block);
-                if (masks.unusual != 0 ||
-                    masks.lineFeeds != ((masks.carriageReturns << 1) | carriageReturnBefore)) {
+                if (!IsOrdinaryBlock(masks, carriageReturnBefore)) {
                     ordinary = false;
                     break;
                 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -77,13 +78,17 @@ inline constexpr DatePiece kCompactDatePieces[] = {{0, 4}, {5, 2}, {8, 2}};
 inline constexpr size_t kDateSize = 10;
 inline constexpr size_t kCompactDateSize = 8;
 
-// The common case: a line that holds the whole date.
+// The common case: a line that holds the whole date. Piece by piece with
+// sizes the compiler sees, so that each is a move and no library call.
 inline char* WriteCompactDateOfFullDate(const char* line, char* out) {
-    for (const DatePiece piece : kCompactDatePieces) {
-        std::memcpy(out, line + piece.first, piece.count);
-        out += piece.count;
-    }
-    return out;
+    static_assert(std::size(kCompactDatePieces) == 3);
+    constexpr DatePiece first = kCompactDatePieces[0], second = kCompactDatePieces[1],
+                        third = kCompactDatePieces[2];
+    static_assert(first.count + second.count + third.count == kCompactDateSize);
+    std::memcpy(out, line + first.first, first.count);
+    std::memcpy(out + first.count, line + second.first, second.count);
+    std::memcpy(out + first.count + second.count, line + third.first, third.count);
+    return out + kCompactDateSize;
 }
 
 inline char* WriteCompactDate(std::string_view line, char* out) {
