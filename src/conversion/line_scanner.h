@@ -37,7 +37,40 @@ struct BlockMasks {
     uint64_t terminators() const { return carriageReturns | lineFeeds | endsOfInput; }
 };
 
+// The same reduced to what the fast path asks.
+struct LineEndMasks {
+    uint64_t carriageReturns;
+    uint64_t lineFeeds;
+    uint64_t unusual;  // kEndOfInput or the first byte of kSkipMarker
+};
+
+// What the fast path reads of a line's first 16 bytes in one load: where
+// its commas are, and its compact date, for a line that holds the whole date.
+inline constexpr size_t kLineHeadSize = 16;
+struct LineHead {
+    uint32_t commas;  // bit i for byte i
+    char compactDate[kCompactDateSize];
+};
+
 namespace detail {
+
+// The compact date as a byte shuffle: byte i of the result is byte
+// kCompactDateOrder[i] of the line.
+struct CompactDateOrder {
+    char at[kLineHeadSize];
+};
+constexpr CompactDateOrder MakeCompactDateOrder() {
+    CompactDateOrder order{};
+    size_t to = 0;
+    for (const DatePiece piece : kCompactDatePieces) {
+        for (size_t i = 0; i < piece.count; ++i) {
+            order.at[to++] = char(piece.first + i);
+        }
+    }
+    static_assert(kDateSize <= kLineHeadSize);
+    return order;
+}
+inline constexpr CompactDateOrder kCompactDateOrder = MakeCompactDateOrder();
 
 #if defined(__SSE2__)
 
@@ -65,6 +98,29 @@ inline uint32_t CommasIn16(const char* at) {
     return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator))));
 }
 
+inline LineHead ReadLineHead(const char* line) {
+    LineHead head;
+    head.commas = CommasIn16(line);
+    WriteCompactDateOfFullDate(line, head.compactDate);
+    return head;
+}
+
+// What the fast path asks of a block, and no more: its line ends, and
+// whether it holds a byte that only the general path handles (Ctrl-Z or
+// the first byte of kSkipMarker), found with one mask for both.
+inline LineEndMasks ClassifyLineEnds(const char* block) {
+    LineEndMasks masks{0, 0, 0};
+    for (int lane = 0; lane < 4; ++lane) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
+        const __m128i unusual = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfInput)),
+                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kSkipMarker[0])));
+        masks.carriageReturns |= Matches(bytes, kCarriageReturn, lane);
+        masks.lineFeeds |= Matches(bytes, kLineFeed, lane);
+        masks.unusual |= uint64_t(uint32_t(_mm_movemask_epi8(unusual))) << (16 * lane);
+    }
+    return masks;
+}
+
 #endif
 
 #if defined(__x86_64__)
@@ -86,6 +142,29 @@ __attribute__((target("avx2"))) inline BlockMasks ClassifyWide(const char* block
                       Matches(low, high, kSkipMarker[0])};
 }
 
+__attribute__((target("avx2"))) inline uint64_t UnusualBytes(__m256i bytes) {
+    return uint32_t(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kEndOfInput)),
+                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kSkipMarker[0])))));
+}
+
+__attribute__((target("avx2"))) inline LineEndMasks ClassifyLineEndsWide(const char* block) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    return LineEndMasks{Matches(low, high, kCarriageReturn), Matches(low, high, kLineFeed),
+                        UnusualBytes(low) | UnusualBytes(high) << 32};
+}
+
+__attribute__((target("avx2"))) inline LineHead ReadLineHeadWide(const char* line) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kCompactDateOrder.at));
+    LineHead head;
+    head.commas =
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kFieldSeparator))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(head.compactDate), _mm_shuffle_epi8(bytes, order));
+    return head;
+}
+
 #endif
 
 #if !defined(__SSE2__)
@@ -103,12 +182,25 @@ inline BlockMasks Classify(const char* block) {
     return masks;
 }
 
+inline LineEndMasks ClassifyLineEnds(const char* block) {
+    const BlockMasks masks = Classify(block);
+    return LineEndMasks{masks.carriageReturns, masks.lineFeeds,
+                        masks.endsOfInput | masks.markerStarts};
+}
+
 inline uint32_t CommasIn16(const char* at) {
     uint32_t commas = 0;
     for (int i = 0; i < 16; ++i) {
         commas |= at[i] == kFieldSeparator ? uint32_t(1) << i : 0;
     }
     return commas;
+}
+
+inline LineHead ReadLineHead(const char* line) {
+    LineHead head;
+    head.commas = CommasIn16(line);
+    WriteCompactDateOfFullDate(line, head.compactDate);
+    return head;
 }
 
 #endif
@@ -119,9 +211,12 @@ inline int LowestBit(uint64_t mask) {
     return __builtin_ctzll(mask);
 }
 
+// The wide compares come with bit counting instructions on every processor
+// that has them; the code compiled for one uses the others too.
 inline bool HasWideCompares() {
 #if defined(__x86_64__)
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("popcnt");
 #else
     return false;
 #endif

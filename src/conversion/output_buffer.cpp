@@ -1,12 +1,39 @@
 #include "output_buffer.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
 namespace zorvane {
 
-OutputBuffer::OutputBuffer(size_t capacity) : capacity_(capacity) {
-    for (std::unique_ptr<char[]>& buffer : buffers_) {
-        buffer = std::make_unique_for_overwrite<char[]>(capacity + kCopyStep);
+namespace {
+
+// Output buffers of a few megabytes are taken in huge pages where the
+// system offers them: a page fault for each 4 KiB, and a translation miss
+// for each on both threads, cost more than converting those bytes.
+constexpr size_t kHugePage = 2 << 20;
+
+char* AllocateBuffers(size_t size) {
+    const size_t alignment = size >= kHugePage ? kHugePage : kCopyStep;
+    void* memory = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
     }
-    current_ = buffers_[0].get();
+    if (alignment == kHugePage) {
+        ::madvise(memory, size, MADV_HUGEPAGE);
+    }
+    return static_cast<char*>(memory);
+}
+
+}  // namespace
+
+OutputBuffer::OutputBuffer(size_t bufferSize)
+    : capacity_(bufferSize - kCopyStep), memory_(AllocateBuffers(kBuffers * bufferSize)) {
+    for (size_t i = 0; i < kBuffers; ++i) {
+        buffers_[i] = memory_.get() + i * bufferSize;
+    }
+    current_ = buffers_[0];
 }
 
 void OutputBuffer::start(ByteSink& sink) {
@@ -21,7 +48,7 @@ void OutputBuffer::handOver() {
     if (used_ > 0) {
         writer_.submit(*sink_, current_, used_);
         currentBuffer_ = (currentBuffer_ + 1) % kBuffers;
-        current_ = buffers_[currentBuffer_].get();
+        current_ = buffers_[currentBuffer_];
         handedOver_ += used_;
         used_ = 0;
         writer_.waitUntilQueued(kBuffers - 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -30,7 +31,9 @@ inline char* CopyInSteps(char* to, const char* from, size_t size) {
 
 class OutputBuffer {
 public:
-    explicit OutputBuffer(size_t capacity);
+    // Each of the buffers takes `bufferSize` bytes, which must be more than
+    // kCopyStep: the last kCopyStep are the room a step may run over.
+    explicit OutputBuffer(size_t bufferSize);
 
     // Starts the output of a file; whatever the previous file left is gone.
     void start(ByteSink& sink);
@@ -79,7 +82,11 @@ private:
     // writer. Never zero-filled: every byte is written before it is handed
     // over.
     static constexpr size_t kBuffers = BackgroundWriter::kMaxQueued;
-    std::unique_ptr<char[]> buffers_[kBuffers];
+    struct Free {
+        void operator()(char* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<char, Free> memory_;
+    char* buffers_[kBuffers];
     size_t currentBuffer_ = 0;
     char* current_;
     BackgroundWriter writer_;

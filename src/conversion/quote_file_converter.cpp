@@ -1,6 +1,7 @@
 #include "quote_file_converter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "line_scanner.h"
@@ -29,16 +30,94 @@ constexpr size_t kCommaWindow = 16;
 // whole.
 constexpr size_t kMarkerOverlap = kSkipMarker.size() - 1;
 
-// Most stems are short: their prefix is copied in smaller steps than a
-// line's tail, which is longer and more varied.
-constexpr size_t kPrefixCopyStep = 16;
-
 // Copies read whole steps from the input buffer too.
 static_assert(kCopyStep <= kScanPadding);
 
 // The fast path takes lines ended by CR LF and copies that line end along
 // with the tail, as the output's own.
 static_assert(kOutputLineEnd == std::string_view("\r\n"));
+
+// One load of a line's head shows its date and where its first comma is.
+static_assert(kCommaWindow == kLineHeadSize);
+
+// The output buffer a writing thread has just read from is slow to take
+// back for writing; asking for each part of it this far ahead of the
+// cursor hides most of that wait.
+constexpr size_t kOutputPrefetchDistance = 2048;
+
+// Most stems are short: the fast path holds this many bytes of the prefix
+// in a register, and copies longer ones in steps of this size.
+constexpr size_t kPrefixHead = 16;
+
+// The fast path lists the line ends of this many blocks before it converts
+// their lines; a block holds at most one per two bytes (CR LF).
+constexpr size_t kBlocksPerBatch = 16;
+constexpr size_t kMostLineEndsPerBlock = 32;
+
+// Whether a block holds only bytes of ordinary lines: no Ctrl-Z, no byte
+// that could start the skip marker, and every line end a CR LF (the CR of
+// the first may end the block before, `carriageReturnBefore`).
+inline bool IsOrdinaryBlock(const LineEndMasks& masks, uint64_t carriageReturnBefore) {
+    return masks.unusual == 0 &&
+           masks.lineFeeds == ((masks.carriageReturns << 1) | carriageReturnBefore);
+}
+
+// Lists where the bits set in `bits` stand, counting from `base`, from
+// `list` on, and returns how many there are. The first few are written
+// whatever their number, so that blocks of ordinary lines take no branch
+// that depends on how many lines end in them; `list` has room for that many
+// more entries than there are bits.
+constexpr size_t kLineEndsListedAtOnce = 4;
+inline size_t ListBits(uint64_t bits, const char* base, const char** list) {
+    const size_t count = size_t(std::popcount(bits));
+    for (size_t i = 0; i < kLineEndsListedAtOnce; ++i) {
+        list[i] = base + std::countr_zero(bits);
+        bits &= bits - 1;
+        // Keeps the compiler from branching on whether `bits` ran out,
+        // which would bring back the unpredictable branch.
+        asm("" : "+r"(bits));
+    }
+    for (size_t i = kLineEndsListedAtOnce; i < count; ++i) {
+        list[i] = base + std::countr_zero(bits);
+        bits &= bits - 1;
+    }
+    return count;
+}
+
+// The fast path's three steps in the processor's compares and moves: the
+// line ends of a block, the head of a line, and the copy of a line's tail
+// (at least one step of it, into room with a step's slack behind it).
+struct NarrowScan {
+    static LineEndMasks classify(const char* block) { return detail::ClassifyLineEnds(block); }
+    static LineHead readHead(const char* line) { return detail::ReadLineHead(line); }
+    static char* copyTail(char* to, const char* from, size_t size) {
+        return CopyInSteps(to, from, size);
+    }
+};
+
+#if defined(__x86_64__)
+struct WideScan {
+    __attribute__((target("avx2"))) static LineEndMasks classify(const char* block) {
+        return detail::ClassifyLineEndsWide(block);
+    }
+    __attribute__((target("avx2"))) static LineHead readHead(const char* line) {
+        return detail::ReadLineHeadWide(line);
+    }
+    __attribute__((target("avx2"))) static char* copyTail(char* to, const char* from, size_t size) {
+        static_assert(kCopyStep == 64);
+        size_t done = 0;
+        do {
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done));
+            const __m256i high =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done + 32));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done + 32), high);
+            done += kCopyStep;
+        } while (done < size);
+        return to + size;
+    }
+};
+#endif
 
 }  // namespace
 
@@ -180,77 +259,108 @@ private:
     // Stops at the start of the first line that is not ordinary, or whose
     // end is not in the buffer, and leaves pos_ there.
     //
+    // The blocks are taken a batch at a time: first the line ends of the
+    // whole batch are listed, then its lines converted from the list. A loop
+    // over the line ends of each block would run once or twice by turns as
+    // lines fall across blocks, and the processor mispredicts about one turn
+    // in every block; a loop over lines runs alike for every line.
+    //
     // Everything the loop needs is held in local variables: the compiler
     // must assume that any store of output bytes changes what a member holds.
-    template <BlockMasks (*Classify)(const char*)>
+    template <class Scan>
     void convertOrdinaryLinesWith() {
         const char* const data = data_;
         const size_t end = end_;
-        const char* const prefix = prefix_;
+        // Files of other line ends come here after every line: they leave
+        // at the first block, before the setting up.
+        if (pos_ + 64 > end || !IsOrdinaryBlock(Scan::classify(data + pos_), 0)) {
+            return;
+        }
         const size_t prefixSize = prefixSize_;
+        // Most stems are short: their prefix is then one fixed store from a
+        // register rather than a copy from memory.
+        const bool shortPrefix = prefixSize <= kPrefixHead;
+        char prefixHead[kPrefixHead];
+        std::memcpy(prefixHead, prefix_, kPrefixHead);
         OutputLineIndex* const index = hooks_.lineIndex;
         uint64_t lines = linesWritten_;
+        uint64_t nextIndexed = index == nullptr
+                                   ? UINT64_MAX
+                                   : (lines + OutputLineIndex::kStride - 1) /
+                                         OutputLineIndex::kStride * OutputLineIndex::kStride;
         char* out = out_.cursor();
         char* roomEnd = out_.roomEnd();
-        size_t lineStart = pos_;
+        const char* line = data + pos_;
+        size_t block = pos_;
         uint64_t carriageReturnBefore = 0;  // the block before ended in CR
-        for (size_t block = lineStart; block + 64 <= end; block += 64) {
-            const BlockMasks masks = Classify(data + block);
-            if ((masks.endsOfInput | masks.markerStarts) != 0 ||
-                masks.lineFeeds != ((masks.carriageReturns << 1) | carriageReturnBefore)) {
-                break;
-            }
-            carriageReturnBefore = masks.carriageReturns >> 63;
-            uint64_t lineFeeds = masks.lineFeeds;
-            for (; lineFeeds; lineFeeds &= lineFeeds - 1) {
-                const size_t lineFeed = block + LowestBit(lineFeeds);
-                const size_t length = lineFeed - 1 - lineStart;
-                uint32_t commas = detail::CommasIn16(data + lineStart);
-                if (length < kCommaWindow) {
-                    commas &= (uint32_t(1) << length) - 1;
+        bool ordinary = true;
+        while (ordinary && block + 64 <= end) {
+            const size_t batchEnd = std::min(end, block + kBlocksPerBatch * 64);
+            const char* lineEnds[kBlocksPerBatch * kMostLineEndsPerBlock + kLineEndsListedAtOnce];
+            size_t count = 0;
+            for (; block + 64 <= batchEnd; block += 64) {
+                const LineEndMasks masks = Scan::classify(data + block);
+                if (!IsOrdinaryBlock(masks, carriageReturnBefore)) {
+                    ordinary = false;
+                    break;
                 }
-                if (length < kShortestOrdinaryLine || commas == 0) {
+                carriageReturnBefore = masks.carriageReturns >> 63;
+                count += ListBits(masks.lineFeeds, data + block, lineEnds + count);
+            }
+            for (const char* const* lineEnd = lineEnds; lineEnd != lineEnds + count; ++lineEnd) {
+                const char* const lineFeed = *lineEnd;
+                const size_t length = size_t(lineFeed - 1 - line);
+                const LineHead head = Scan::readHead(line);
+                const size_t firstComma =
+                    size_t(std::countr_zero(head.commas | uint32_t(1) << kCommaWindow));
+                if (length < kShortestOrdinaryLine ||
+                    firstComma >= std::min(length, kCommaWindow)) {
+                    ordinary = false;
                     break;
                 }
                 // The tail keeps the line's CR LF, which is the output's line end.
-                const size_t tailStart = lineStart + size_t(__builtin_ctz(commas));
-                const size_t tailSize = lineFeed + 1 - tailStart;
+                const size_t tailSize = length + 2 - firstComma;
                 const size_t size = prefixSize + kCompactDateSize + tailSize;
                 if (size_t(roomEnd - out) < size) {
                     out_.moveCursor(out);
                     out = out_.reserve(size);
                     if (out == nullptr) {
                         out = out_.cursor();
+                        ordinary = false;
                         break;
                     }
                     roomEnd = out_.roomEnd();
                 }
-                if (lines % OutputLineIndex::kStride == 0 && index != nullptr) {
+                if (lines == nextIndexed) {
                     index->starts.push_back(out_.positionOf(out));
+                    nextIndexed += OutputLineIndex::kStride;
                 }
                 ++lines;
-                char* p = CopyInSteps<kPrefixCopyStep>(out, prefix, prefixSize);
-                p = WriteCompactDateOfFullDate(data + lineStart, p);
-                out = CopyInSteps(p, data + tailStart, tailSize);
-                lineStart = lineFeed + 1;
-            }
-            if (lineFeeds != 0) {
-                break;
+                if (shortPrefix) {
+                    std::memcpy(out, prefixHead, kPrefixHead);
+                } else {
+                    CopyInSteps<kPrefixHead>(out, prefix_, prefixSize);
+                }
+                std::memcpy(out + prefixSize, head.compactDate, kCompactDateSize);
+                out = Scan::copyTail(out + prefixSize + kCompactDateSize, line + firstComma,
+                                     tailSize);
+                line = lineFeed + 1;
+                __builtin_prefetch(out + kOutputPrefetchDistance, 1, 3);
             }
         }
         out_.moveCursor(out);
         linesWritten_ = lines;
-        pos_ = lineStart;
+        pos_ = size_t(line - data);
     }
 
     // The fast path compiled twice, once for the processor's wider compares.
     // Flattened, so that the classification is inlined into each.
     __attribute__((flatten)) void convertOrdinaryLinesNarrow() {
-        convertOrdinaryLinesWith<detail::Classify>();
+        convertOrdinaryLinesWith<NarrowScan>();
     }
 #if defined(__x86_64__)
-    __attribute__((flatten, target("avx2"))) void convertOrdinaryLinesWide() {
-        convertOrdinaryLinesWith<detail::ClassifyWide>();
+    __attribute__((flatten, target("avx2,bmi,popcnt"))) void convertOrdinaryLinesWide() {
+        convertOrdinaryLinesWith<WideScan>();
     }
 #endif
     void convertOrdinaryLines() {

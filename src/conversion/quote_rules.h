@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -70,14 +71,23 @@ inline constexpr char kFieldSeparator = ',';
 // CompactDate: characters 1-4, 6-7 and 9-10 of the line, each piece cut at
 // the line's end. Written to `out`, which has room for kCompactDateSize
 // bytes; returns the end.
+struct DatePiece {
+    size_t first, count;
+};
+inline constexpr DatePiece kCompactDatePieces[] = {{0, 4}, {5, 2}, {8, 2}};
 inline constexpr size_t kDateSize = 10;
 inline constexpr size_t kCompactDateSize = 8;
 
-// The common case: a line that holds the whole date.
+// The common case: a line that holds the whole date. Piece by piece with
+// sizes the compiler sees, so that each is a move and no library call.
 inline char* WriteCompactDateOfFullDate(const char* line, char* out) {
-    std::memcpy(out, line, 4);
-    std::memcpy(out + 4, line + 5, 2);
-    std::memcpy(out + 6, line + 8, 2);
+    static_assert(std::size(kCompactDatePieces) == 3);
+    constexpr DatePiece first = kCompactDatePieces[0], second = kCompactDatePieces[1],
+                        third = kCompactDatePieces[2];
+    static_assert(first.count + second.count + third.count == kCompactDateSize);
+    std::memcpy(out, line + first.first, first.count);
+    std::memcpy(out + first.count, line + second.first, second.count);
+    std::memcpy(out + first.count + second.count, line + third.first, third.count);
     return out + kCompactDateSize;
 }
 
@@ -85,10 +95,7 @@ inline char* WriteCompactDate(std::string_view line, char* out) {
     if (line.size() >= kDateSize) {
         return WriteCompactDateOfFullDate(line.data(), out);
     }
-    struct Piece {
-        size_t first, count;
-    };
-    for (const Piece piece : {Piece{0, 4}, Piece{5, 2}, Piece{8, 2}}) {
+    for (const DatePiece piece : kCompactDatePieces) {
         if (piece.first < line.size()) {
             const std::string_view bytes = line.substr(piece.first, piece.count);
             std::memcpy(out, bytes.data(), bytes.size());

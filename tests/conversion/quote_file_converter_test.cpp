@@ -176,19 +176,14 @@ TEST(QuoteFileConverter, AgreesWithThePlainRulesOnRandomFiles) {
 // with now and then a line that is not: the two ways must hand over to each
 // other at every place a block can fall.
 TEST(QuoteFileConverter, AgreesWithThePlainRulesOnMostlyOrdinaryFiles) {
-    const std::string oddities[] = {"2001-03-15,Open,1\r\n",
-                                    "2001-03-15,1\r",
-                                    "2001-03-15,1\n",
-                                    "\r\n",
-                                    "2001-03-1\r\n",
-                                    "2001-03-15\r\n",
-                                    "2001-03-15|1.25|1.5|1,2\r\n",
-                                    "20010315,1.25\r\n",
-                                    ",2001-03-15\r\n",
-                                    "2001-03-15,O,1\r\n",
-                                    "2001-03-15,1\x1a,2\r\n",
-                                    "2001-03-15," + std::string(200, '7') + "\r\n",
-                                    "2001-03-15,1.25,Op"};
+    const std::string oddities[] = {
+        "2001-03-15,Open,1\r\n", "2001-03-15,1\r", "2001-03-15,1\n", "\r\n", "2001-03-1\r\n",
+        "2001-03-15\r\n", "2001-03-15|1.25|1.5|1,2\r\n", "20010315,1.25\r\n", ",2001-03-15\r\n",
+        "2001-03-15,O,1\r\n", "2001-03-15,1\x1a,2\r\n",
+        "2001-03-15," + std::string(200, '7') + "\r\n", "2001-03-15,1.25,Op",
+        // The shortest ordinary lines: five end in some blocks.
+        "2001-03-15,1\r\n2001-03-15,2\r\n2001-03-15,3\r\n"
+        "2001-03-15,4\r\n2001-03-15,5\r\n2001-03-15,6\r\n"};
     std::mt19937 random(7);
     for (int round = 0; round < 400; ++round) {
         std::string input = round % 2 ? kHeader + "\r\n" : "";
