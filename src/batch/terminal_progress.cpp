@@ -2,15 +2,13 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-
+#include "conversion_run.h"
 #include "terminal_text.h"
 
 namespace zorvane {
 
 namespace {
 
-constexpr std::chrono::milliseconds kShowAfter{500};
 constexpr std::chrono::milliseconds kRedrawEvery{100};
 
 }  // namespace
@@ -20,10 +18,8 @@ TerminalProgress::TerminalProgress(std::FILE* stream)
 
 std::string TerminalProgress::Text(const std::string& name, size_t number, size_t count,
                                    uint64_t bytesRead, uint64_t fileSize) {
-    const uint64_t percent =
-        fileSize == 0 ? 100 : std::min<uint64_t>(100, bytesRead * 100 / fileSize);
-    return std::to_string(number) + "/" + std::to_string(count) + "  " + std::to_string(percent) +
-           "%  " + TerminalName(name);
+    return ProgressText(number, count, PercentRead(bytesRead, fileSize)) + "  " +
+           TerminalName(name);
 }
 
 void TerminalProgress::update(const std::string& name, size_t number, size_t count,
@@ -37,7 +33,8 @@ void TerminalProgress::update(const std::string& name, size_t number, size_t cou
         clear();
         return;
     }
-    if (now - fileStart_ < kShowAfter || (shownLength_ > 0 && now - lastDrawn_ < kRedrawEvery)) {
+    if (now - fileStart_ < kQuietProgressStart ||
+        (shownLength_ > 0 && now - lastDrawn_ < kRedrawEvery)) {
         return;
     }
     lastDrawn_ = now;

@@ -1,5 +1,6 @@
 #include "conversion_run.h"
 
+#include <algorithm>
 #include <map>
 
 #include "atomic_output_file.h"
@@ -19,10 +20,11 @@ struct FileInRun {
 };
 
 FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
-                             const QuoteEntry& entry, FileInRun file, ConversionViews& views,
-                             const StopFlag* stop, OutputLineIndex& lineIndex) {
+                             const QuoteEntry& entry, const std::string& outputName, FileInRun file,
+                             ConversionViews& views, const StopFlag* stop,
+                             OutputLineIndex& lineIndex) {
     InputFile input(directory.fd(), entry.fileName);
-    AtomicOutputFile output(directory.fd(), OutputFileName(entry.name));
+    AtomicOutputFile output(directory.fd(), outputName);
     ConversionHooks hooks;
     hooks.stop = stop;
     hooks.lineIndex = &lineIndex;
@@ -46,6 +48,15 @@ std::string ProgressText(size_t number, size_t count) {
     return std::to_string(number) + "/" + std::to_string(count) + "  done";
 }
 
+int PercentRead(uint64_t bytesRead, uint64_t fileSize) {
+    return fileSize == 0 ? 100 : int(std::min<uint64_t>(100, bytesRead * 100 / fileSize));
+}
+
+std::string ProgressText(size_t number, size_t count, int percent) {
+    return std::to_string(number) + "/" + std::to_string(count) + "  " + std::to_string(percent) +
+           "%";
+}
+
 void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
                    ConversionViews& views, const StopFlag* stop) {
     // The run keeps its own copy of the list: the views may change theirs
@@ -67,16 +78,16 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             return;
         }
         const QuoteEntry& entry = list[index];
-        if (const auto earlier = written.find(OutputFileName(entry.name));
-            earlier != written.end()) {
+        const std::string outputName = OutputFileName(entry.name);
+        if (const auto earlier = written.find(outputName); earlier != written.end()) {
             views.sameOutputFile(entry, *earlier->second);
             views.setStatus(ErrorCountText(++faultyFiles));
             continue;
         }
         FileOutcome outcome;
         try {
-            outcome = ConvertQuoteFile(converter, directory, entry, {index + 1, list.size()}, views,
-                                       stop, lineIndex);
+            outcome = ConvertQuoteFile(converter, directory, entry, outputName,
+                                       {index + 1, list.size()}, views, stop, lineIndex);
         } catch (const ConversionError& error) {
             throw ConversionError(error.what(), entry.name);
         }
@@ -87,7 +98,6 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             views.appendErrorFile(entry.name);
             views.setStatus(ErrorCountText(++faultyFiles));
         } else {
-            const std::string outputName = OutputFileName(entry.name);
             written.emplace(outputName, &entry);
             if (index + 1 == list.size()) {
                 views.showResults(JoinPath(directoryPath, outputName), lineIndex);

@@ -50,6 +50,14 @@ public:
 
 std::string ErrorCountText(int faultyFiles);            // "Errors in 2 files"
 std::string ProgressText(size_t number, size_t count);  // "3/10  done"
+
+// While a file converts: how far, in whole percent of the size it had when
+// opened (100 for an empty file, and at most 100 for one that grew).
+int PercentRead(uint64_t bytesRead, uint64_t fileSize);
+std::string ProgressText(size_t number, size_t count, int percent);  // "3/10  42%"
+// A file done sooner than this shows no progress of its own: the redraws
+// would only flicker.
+inline constexpr std::chrono::milliseconds kQuietProgressStart{500};
 inline constexpr const char* kNoErrorsText = "No errors found";
 
 // Converts the entries of `directory`. Stops at the first I/O error by

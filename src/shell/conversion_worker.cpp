@@ -12,10 +12,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a file converts before the window shows how far it is: a file
-// that is done sooner would only make the label flicker.
-constexpr auto kQuietStart = std::chrono::milliseconds(500);
-
 }  // namespace
 
 // The views the run reports to on its own thread.
@@ -58,10 +54,10 @@ public:
             fileStarted_ = now;
             shownPercent_ = -1;
         }
-        if (now - fileStarted_ < kQuietStart) {
+        if (now - fileStarted_ < kQuietProgressStart) {
             return;
         }
-        const int percent = fileSize == 0 ? 100 : int(bytesRead * 100 / fileSize);
+        const int percent = PercentRead(bytesRead, fileSize);
         if (percent == shownPercent_) {
             return;
         }

@@ -236,9 +236,8 @@ void TForm1::setProgress(const std::string& text) {
 }
 
 void TForm1::fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) {
-    const uint64_t percent =
-        fileSize == 0 ? 100 : std::min<uint64_t>(bytesRead * 100 / fileSize, 100);
-    SetLabelText(*ui_->Label2, QStringLiteral("%1/%2  %3%").arg(number).arg(count).arg(percent));
+    SetLabelText(*ui_->Label2,
+                 FromFileContent(ProgressText(number, count, PercentRead(bytesRead, fileSize))));
 }
 
 bool TForm1::pause(std::chrono::milliseconds) {
