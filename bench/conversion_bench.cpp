@@ -6,24 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "memory_streams.h"
 #include "quote_file_converter.h"
 
 namespace {
-
-class MemorySource final : public zorvane::ByteSource {
-public:
-    explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
-    size_t read(char* buffer, size_t capacity) override {
-        const size_t count = std::min(capacity, bytes_.size() - offset_);
-        std::memcpy(buffer, bytes_.data() + offset_, count);
-        offset_ += count;
-        return count;
-    }
-
-private:
-    const std::string& bytes_;
-    size_t offset_ = 0;
-};
 
 class CountingSink final : public zorvane::ByteSink {
 public:
@@ -51,7 +37,7 @@ void ConvertInMemory(benchmark::State& state, const char* lineEnd) {
     // up (and their pages faulted in) once, not in every iteration.
     zorvane::QuoteFileConverter converter;
     for (auto _ : state) {
-        MemorySource source(quotes);
+        zorvane::testing::MemorySource source(quotes);
         CountingSink sink;
         benchmark::DoNotOptimize(converter.convert(source, "ABC.AQH", sink));
         benchmark::DoNotOptimize(sink.written);
@@ -73,7 +59,7 @@ void BM_ConvertSmallFiles(benchmark::State& state) {
     const std::string quotes = SixColumnQuotes(2, "\r\n");
     zorvane::QuoteFileConverter converter;
     for (auto _ : state) {
-        MemorySource source(quotes);
+        zorvane::testing::MemorySource source(quotes);
         CountingSink sink;
         benchmark::DoNotOptimize(converter.convert(source, "ABC.AQH", sink));
         benchmark::DoNotOptimize(sink.written);

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "conversion_error.h"
+#include "memory_streams.h"
 #include "plain_quote_rules.h"
 
 namespace zorvane {
 namespace {
+
+using testing::StringSink;
 
 // Hands out the bytes in reads of varying size, as pipes and slow disks do,
 // so that lines and line ends fall across buffer edges.
@@ -40,13 +43,6 @@ private:
     size_t maxChunk_;
     std::mt19937 random_;
     size_t offset_ = 0;
-};
-
-class StringSink final : public ByteSink {
-public:
-    void write(const char* data, size_t size) override { bytes.append(data, size); }
-    void truncate(uint64_t size) override { bytes.resize(size); }
-    std::string bytes;
 };
 
 // What a file converts to, or nothing when it is faulty.

@@ -4,39 +4,19 @@
 
 #include <cstring>
 
+#include "memory_streams.h"
 #include "plain_quote_rules.h"
 #include "quote_file_converter.h"
 
 namespace zorvane {
 namespace {
 
-class StringSource final : public ByteSource {
-public:
-    explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    size_t read(char* buffer, size_t capacity) override {
-        const size_t count = std::min(capacity, bytes_.size() - offset_);
-        std::memcpy(buffer, bytes_.data() + offset_, count);
-        offset_ += count;
-        return count;
-    }
-
-private:
-    std::string bytes_;
-    size_t offset_ = 0;
-};
-
-class StringSink final : public ByteSink {
-public:
-    void write(const char* data, size_t size) override { bytes.append(data, size); }
-    void truncate(uint64_t size) override { bytes.resize(size); }
-    std::string bytes;
-};
-
 // The output line the program writes for `line` after a header, without its
 // line end; empty when the line is skipped.
 std::string ConvertedLine(std::string_view entry, const std::string& line) {
-    StringSource source("Date,Open,High,Low,Close,Volume\r\n" + line + "\r\n");
-    StringSink sink;
+    const std::string input = "Date,Open,High,Low,Close,Volume\r\n" + line + "\r\n";
+    testing::MemorySource source(input);
+    testing::StringSink sink;
     EXPECT_EQ(ConvertQuoteStream(source, entry, sink), FileOutcome::Converted) << line;
     return sink.bytes.substr(0, sink.bytes.size() < 2 ? 0 : sink.bytes.size() - 2);
 }

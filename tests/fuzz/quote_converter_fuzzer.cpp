@@ -11,33 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "memory_streams.h"
 #include "plain_quote_rules.h"
 #include "quote_file_converter.h"
 
 namespace {
-
-class PiecewiseSource final : public zorvane::ByteSource {
-public:
-    PiecewiseSource(std::string_view bytes, size_t piece) : bytes_(bytes), piece_(piece) {}
-    size_t read(char* buffer, size_t capacity) override {
-        const size_t count = std::min({capacity, piece_, bytes_.size() - offset_});
-        std::memcpy(buffer, bytes_.data() + offset_, count);
-        offset_ += count;
-        return count;
-    }
-
-private:
-    std::string_view bytes_;
-    size_t piece_;
-    size_t offset_ = 0;
-};
-
-class StringSink final : public zorvane::ByteSink {
-public:
-    void write(const char* data, size_t size) override { bytes.append(data, size); }
-    void truncate(uint64_t size) override { bytes.resize(size); }
-    std::string bytes;
-};
 
 void Check(bool holds) {
     if (!holds) {
@@ -78,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = 1 + data[size - 1];
     const std::string_view input(reinterpret_cast<const char*>(data), size - 2);
 
-    PiecewiseSource source(input, choice & 0x80 ? piece : input.size() + 1);
-    StringSink sink;
+    zorvane::testing::MemorySource source(input, choice & 0x80 ? piece : input.size() + 1);
+    zorvane::testing::StringSink sink;
     zorvane::OutputLineIndex index;
     zorvane::ConversionHooks hooks;
     hooks.lineIndex = &index;

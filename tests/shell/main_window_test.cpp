@@ -83,13 +83,7 @@ private:
     std::unique_ptr<TForm1> window_;
 
     TForm1& OpenWindow(std::chrono::milliseconds pause = 0ms) {
-        window_ = std::make_unique<TForm1>();
-        window_->setPauseLength(pause);
-        window_->show();
-        if (!QTest::qWaitForWindowExposed(window_.get())) {
-            qFatal("the main window was never shown");
-        }
-        return *window_;
+        return zorvane::testing::OpenWindow(window_, pause);
     }
 
     // Every shown control lies wholly inside the area below the menu bar.

@@ -2,6 +2,9 @@
 // layouts give them, click them, and read what they show.
 #pragma once
 
+#include <chrono>
+#include <memory>
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -12,6 +15,18 @@
 #include "main_window.h"
 
 namespace zorvane::testing {
+
+// A new main window in `window`, shown and exposed, with the wait after
+// each written file set to `pause`.
+inline TForm1& OpenWindow(std::unique_ptr<TForm1>& window, std::chrono::milliseconds pause) {
+    window = std::make_unique<TForm1>();
+    window->setPauseLength(pause);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qFatal("the main window was never shown");
+    }
+    return *window;
+}
 
 template <typename Widget>
 Widget* Control(const QWidget& window, const char* name) {
