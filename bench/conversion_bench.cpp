@@ -31,10 +31,10 @@ std::string SixColumnQuotes(int lines, const char* lineEnd) {
     return text;
 }
 
-void ConvertInMemory(benchmark::State& state, const char* lineEnd) {
-    const std::string quotes = SixColumnQuotes(int(state.range(0)), lineEnd);
-    // A run keeps one converter for all its files, so its buffers are set
-    // up (and their pages faulted in) once, not in every iteration.
+// Converts `quotes` once per iteration. A run keeps one converter for all
+// its files, so its buffers are set up (and their pages faulted in) once,
+// not in every iteration.
+void ConvertRepeatedly(benchmark::State& state, const std::string& quotes) {
     zorvane::QuoteFileConverter converter;
     for (auto _ : state) {
         zorvane::testing::MemorySource source(quotes);
@@ -42,6 +42,11 @@ void ConvertInMemory(benchmark::State& state, const char* lineEnd) {
         benchmark::DoNotOptimize(converter.convert(source, "ABC.AQH", sink));
         benchmark::DoNotOptimize(sink.written);
     }
+}
+
+void ConvertInMemory(benchmark::State& state, const char* lineEnd) {
+    const std::string quotes = SixColumnQuotes(int(state.range(0)), lineEnd);
+    ConvertRepeatedly(state, quotes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(quotes.size()));
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
@@ -56,14 +61,7 @@ void BM_ConvertLf(benchmark::State& state) {
 // The converter's own cost per file, which a run pays once for every file
 // of a folder: a three-line file through the converter the run keeps.
 void BM_ConvertSmallFiles(benchmark::State& state) {
-    const std::string quotes = SixColumnQuotes(2, "\r\n");
-    zorvane::QuoteFileConverter converter;
-    for (auto _ : state) {
-        zorvane::testing::MemorySource source(quotes);
-        CountingSink sink;
-        benchmark::DoNotOptimize(converter.convert(source, "ABC.AQH", sink));
-        benchmark::DoNotOptimize(sink.written);
-    }
+    ConvertRepeatedly(state, SixColumnQuotes(2, "\r\n"));
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
