@@ -69,7 +69,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
     const Directory directory(directoryPath);
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
-    // Its buffers and writing thread serve every file of the run.
+    // Its buffers and second thread serve every file of the run.
     QuoteFileConverter converter;
     // Output name -> the entry that wrote it in this run.
     std::map<std::string, const QuoteEntry*> written;

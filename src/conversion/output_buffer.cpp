@@ -1,35 +1,11 @@
 #include "output_buffer.h"
 
-#include <sys/mman.h>
-
-#include <cstdlib>
-#include <new>
-
 namespace zorvane {
 
-namespace {
-
-// Output buffers of a few megabytes are taken in huge pages where the
-// system offers them: a page fault for each 4 KiB, and a translation miss
-// for each on both threads, cost more than converting those bytes.
-constexpr size_t kHugePage = 2 << 20;
-
-char* AllocateBuffers(size_t size) {
-    const size_t alignment = size >= kHugePage ? kHugePage : kCopyStep;
-    void* memory = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    if (alignment == kHugePage) {
-        ::madvise(memory, size, MADV_HUGEPAGE);
-    }
-    return static_cast<char*>(memory);
-}
-
-}  // namespace
-
-OutputBuffer::OutputBuffer(size_t bufferSize)
-    : capacity_(bufferSize - kCopyStep), memory_(AllocateBuffers(kBuffers * bufferSize)) {
+OutputBuffer::OutputBuffer(size_t bufferSize, BackgroundIo& io)
+    : capacity_(bufferSize - kCopyStep),
+      memory_(AllocateLargeBuffer(kBuffers * bufferSize)),
+      io_(io) {
     for (size_t i = 0; i < kBuffers; ++i) {
         buffers_[i] = memory_.get() + i * bufferSize;
     }
@@ -46,12 +22,12 @@ void OutputBuffer::start(ByteSink& sink) {
 // once the writer is done with what it held before.
 void OutputBuffer::handOver() {
     if (used_ > 0) {
-        writer_.submit(*sink_, current_, used_);
+        io_.submit(*sink_, current_, used_);
         currentBuffer_ = (currentBuffer_ + 1) % kBuffers;
         current_ = buffers_[currentBuffer_];
         handedOver_ += used_;
         used_ = 0;
-        writer_.waitUntilQueued(kBuffers - 1);
+        io_.waitUntilQueued(kBuffers - 1);
     }
 }
 
@@ -80,7 +56,7 @@ void OutputBuffer::truncateTo(uint64_t size) {
 // writer's thread would only add a hand-over, and for a small file that
 // costs more than the write.
 void OutputBuffer::finish() {
-    writer_.wait();
+    io_.wait();
     if (used_ > 0) {
         sink_->write(current_, used_);
         handedOver_ += used_;
@@ -89,7 +65,7 @@ void OutputBuffer::finish() {
 }
 
 void OutputBuffer::abandon() noexcept {
-    writer_.abandon();
+    io_.abandonWrites();
     used_ = 0;
 }
 

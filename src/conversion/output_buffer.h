@@ -1,17 +1,16 @@
 // Collects a file's output in memory and hands it to its sink in large
 // pieces: each piece costs a hand-over to the writing thread and a system
-// call. The buffers and the writer belong to a whole run and serve one
-// file after another; nothing is allocated or zero-filled per file.
+// call. The buffers and the writing thread belong to a whole run and serve
+// one file after another; nothing is allocated or zero-filled per file.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
-#include "background_writer.h"
+#include "background_io.h"
 #include "byte_stream.h"
+#include "large_buffer.h"
 
 namespace zorvane {
 
@@ -32,8 +31,9 @@ inline char* CopyInSteps(char* to, const char* from, size_t size) {
 class OutputBuffer {
 public:
     // Each of the buffers takes `bufferSize` bytes, which must be more than
-    // kCopyStep: the last kCopyStep are the room a step may run over.
-    explicit OutputBuffer(size_t bufferSize);
+    // kCopyStep: the last kCopyStep are the room a step may run over. Full
+    // buffers are written on `io`'s thread.
+    OutputBuffer(size_t bufferSize, BackgroundIo& io);
 
     // Starts the output of a file; whatever the previous file left is gone.
     void start(ByteSink& sink);
@@ -81,15 +81,12 @@ private:
     // One buffer is filled while the others wait for or are under the
     // writer. Never zero-filled: every byte is written before it is handed
     // over.
-    static constexpr size_t kBuffers = BackgroundWriter::kMaxQueued;
-    struct Free {
-        void operator()(char* memory) const { std::free(memory); }
-    };
-    std::unique_ptr<char, Free> memory_;
+    static constexpr size_t kBuffers = BackgroundIo::kMaxQueued;
+    LargeBuffer memory_;
     char* buffers_[kBuffers];
     size_t currentBuffer_ = 0;
     char* current_;
-    BackgroundWriter writer_;
+    BackgroundIo& io_;
     ByteSink* sink_ = nullptr;
     size_t used_ = 0;
     uint64_t handedOver_ = 0;

@@ -18,7 +18,7 @@ constexpr size_t kMinimumBufferSize = 64;
 // The output is written in larger pieces than the input is read in: each
 // piece costs a hand-over to the writing thread and a system call, and the
 // input buffer is better kept small enough to stay in the cache.
-constexpr size_t kOutputBufferFactor = 4;
+constexpr size_t kOutputBufferFactor = 8;
 
 // The fast path takes lines that hold the whole date and more, and finds
 // their first comma with one load of this many bytes.
@@ -125,14 +125,12 @@ struct WideScan {
 // buffer, splits it into lines and applies the rules to each.
 class QuoteFileConverter::FileConversion {
 public:
-    FileConversion(QuoteFileConverter& converter, ByteSource& input, const ConversionHooks& hooks,
-                   size_t prefixSize)
-        : data_(converter.input_.get()),
-          capacity_(converter.capacity_),
+    FileConversion(QuoteFileConverter& converter, const ConversionHooks& hooks, size_t prefixSize)
+        : capacity_(converter.capacity_),
+          input_(converter.io_),
           out_(converter.output_),
           prefix_(converter.prefix_.data()),
           prefixSize_(prefixSize),
-          input_(input),
           hooks_(hooks),
           wideCompares_(converter.wideCompares_) {}
 
@@ -188,7 +186,7 @@ private:
         NextLine,            // a line starts at pos_
         NeedInputInLine,     // the line at pos_ runs past the buffered bytes
         NeedInputAfterLine,  // a line ended just before pos_; is there another?
-        LongLine,            // the line at pos_ = 0 fills the whole buffer
+        LongLine,            // the line at pos_ = 0 is too long to hold whole
         Faulty,
         Stopped,
         Ended,
@@ -205,20 +203,18 @@ private:
         ++linesWritten_;
     }
 
-    // Moves the unread bytes to the front and reads once more behind them.
+    // Moves on to the next chunk of input, with the unread bytes (less than
+    // capacity_) carried over in front of it.
     void refill() {
         if (eof_) {
             return;
         }
-        if (pos_ > 0) {
-            std::memmove(data_, data_ + pos_, end_ - pos_);
-            end_ -= pos_;
-            pos_ = 0;
-        }
-        const size_t got = input_.read(data_ + end_, capacity_ - end_);
-        end_ += got;
-        eof_ = got == 0;
-        bytesRead_ += got;
+        const InputChunk chunk = input_.nextChunk(data_ + pos_, end_ - pos_);
+        data_ = chunk.data;
+        pos_ = 0;
+        end_ = chunk.size;
+        eof_ = chunk.added == 0;
+        bytesRead_ += chunk.added;
         if (hooks_.progress) {
             hooks_.progress(bytesRead_);
         }
@@ -240,7 +236,13 @@ private:
             }
             const LineFacts facts = ScanLine(data_, pos_, end_);
             if (!facts.terminated && !eof_) {
-                return pos_ == 0 && end_ == capacity_ ? Step::LongLine : Step::NeedInputInLine;
+                if (end_ - pos_ < capacity_) {
+                    return Step::NeedInputInLine;
+                }
+                data_ += pos_;
+                end_ -= pos_;
+                pos_ = 0;
+                return Step::LongLine;
             }
             if (!convertLine(pos_, facts)) {
                 return Step::Faulty;
@@ -453,7 +455,7 @@ private:
         }
     }
 
-    // A line longer than the buffer is written as it streams by, before it is
+    // A line too long to hold is written as it streams by, before it is
     // known whether it holds the skip marker or where its first comma is; the
     // output is cut back when that turns up. The buffer holds the line's
     // first part, from byte 0.
@@ -501,12 +503,12 @@ private:
         return afterLine(facts.end, facts.terminated);
     }
 
-    char* const data_;
+    char* data_ = nullptr;  // the current chunk, with kScanPadding bytes behind it
     const size_t capacity_;
+    BackgroundIo& input_;
     OutputBuffer& out_;
     const char* const prefix_;  // with kCopyStep bytes behind it
     const size_t prefixSize_;
-    ByteSource& input_;
     const ConversionHooks& hooks_;
     size_t pos_ = 0;
     size_t end_ = 0;
@@ -520,8 +522,8 @@ private:
 
 QuoteFileConverter::QuoteFileConverter(size_t bufferSize, Compares compares)
     : capacity_(std::max(bufferSize, kMinimumBufferSize)),
-      input_(std::make_unique_for_overwrite<char[]>(capacity_ + kScanPadding)),
-      output_(kOutputBufferFactor * capacity_),
+      io_(capacity_, kScanPadding),
+      output_(kOutputBufferFactor * capacity_, io_),
       wideCompares_(compares == Compares::Widest && HasWideCompares()) {}
 
 FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entryName,
@@ -530,13 +532,16 @@ FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entr
     const size_t prefixSize = prefix_.size();
     prefix_.append(kCopyStep, '\0');
     output_.start(output);
+    io_.startReading(input);
     FileOutcome outcome;
     try {
-        outcome = FileConversion(*this, input, hooks, prefixSize).run();
+        outcome = FileConversion(*this, hooks, prefixSize).run();
     } catch (...) {
+        io_.stopReading();
         output_.abandon();
         throw;
     }
+    io_.stopReading();
     if (outcome != FileOutcome::Converted) {
         output_.abandon();
     }

@@ -1,13 +1,15 @@
 // Converts the bytes of one quote file into the bytes of its output file,
 // streaming: memory stays at a few fixed buffers however large the file and
 // however long its lines. A run keeps one converter for all its files, so
-// the buffers and the writing thread are set up once.
+// the buffers and the second thread, which reads ahead and writes, are set
+// up once.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "background_io.h"
 #include "byte_stream.h"
 #include "conversion_control.h"
 #include "output_buffer.h"
@@ -16,7 +18,7 @@ namespace zorvane {
 
 enum class FileOutcome { Converted, Faulty, Stopped };
 
-inline constexpr size_t kDefaultBufferSize = 256 * 1024;
+inline constexpr size_t kDefaultBufferSize = 128 * 1024;
 
 class QuoteFileConverter {
 public:
@@ -25,8 +27,9 @@ public:
     // cover both ways whatever machine they run on).
     enum class Compares { Widest, Narrow };
 
-    // `bufferSize` is the input buffer's; the output is written in pieces
-    // four times as large.
+    // The input is read in chunks of `bufferSize`, and lines up to that long
+    // are converted whole; the output is written in pieces eight times as
+    // large.
     explicit QuoteFileConverter(size_t bufferSize = kDefaultBufferSize,
                                 Compares compares = Compares::Widest);
 
@@ -41,8 +44,7 @@ private:
     class FileConversion;
 
     const size_t capacity_;
-    // Never zero-filled: bytes are read into it before they are looked at.
-    std::unique_ptr<char[]> input_;
+    BackgroundIo io_;  // reads the input ahead and writes the output
     OutputBuffer output_;
     std::string prefix_;  // of the current file, with kCopyStep bytes behind it
     bool wideCompares_;

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -356,6 +359,100 @@ TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
             ADD_FAILURE() << "no error with buffer " << bufferSize;
         } catch (const ConversionError& error) {
             EXPECT_STREQ(error.what(), "Disk full");
+        }
+    }
+}
+
+// The input is read ahead by whichever of the two threads is free. The
+// source is a file read in order, so its reads must never overlap or run
+// after the conversion returned (when the file is closed), whether the file
+// is converted, ends at a Ctrl-Z part-way, or is stopped or unreadable
+// part-way.
+TEST(QuoteFileConverter, ReadsAheadOneReadAtATimeAndNeverAfterReturning) {
+    // Slow enough that the other thread is free to read while the
+    // converter works; fails on request once `failAt` bytes are read.
+    class WatchedSource final : public ByteSource {
+    public:
+        WatchedSource(std::string bytes, size_t failAt)
+            : bytes_(std::move(bytes)), failAt_(failAt) {}
+
+        size_t read(char* buffer, size_t capacity) override {
+            if (closed) {
+                ADD_FAILURE() << "read after the conversion returned";
+                return 0;
+            }
+            if (inRead_.exchange(true)) {
+                ADD_FAILURE() << "two reads at once";
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            readers.insert(std::this_thread::get_id());
+            const size_t count = std::min(capacity, bytes_.size() - offset_);
+            std::memcpy(buffer, bytes_.data() + offset_, count);
+            offset_ += count;
+            inRead_ = false;
+            if (closed) {
+                ADD_FAILURE() << "a read still under way when the conversion returned";
+            }
+            if (offset_ >= failAt_) {
+                throw ConversionError("Read error");
+            }
+            return count;
+        }
+
+        std::atomic<bool> closed = false;
+        std::set<std::thread::id> readers;
+
+    private:
+        std::string bytes_;
+        size_t failAt_;
+        size_t offset_ = 0;
+        std::atomic<bool> inRead_ = false;
+    };
+
+    std::string ordinary = kHeader + "\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        ordinary += "2001-03-15,1.25,1.5,1,1.25," + std::to_string(i) + "\r\n";
+    }
+    std::string endedEarly = ordinary;
+    endedEarly.insert(endedEarly.rfind("\r\n", endedEarly.size() / 2) + 2, "\x1a");
+
+    struct Case {
+        const char* name;
+        const std::string& input;
+        bool stopHalfWay;
+        size_t failAt;
+        std::optional<FileOutcome> outcome;  // none: the read error is thrown
+    };
+    const Case cases[] = {
+        {"converted", ordinary, false, SIZE_MAX, FileOutcome::Converted},
+        {"ended by Ctrl-Z", endedEarly, false, SIZE_MAX, FileOutcome::Converted},
+        {"stopped", ordinary, true, SIZE_MAX, FileOutcome::Stopped},
+        {"unreadable", ordinary, false, ordinary.size() / 2, std::nullopt},
+    };
+    QuoteFileConverter converter(4096);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedSource source(c.input, c.failAt);
+        StringSink sink;
+        StopFlag stop;
+        ConversionHooks hooks;
+        hooks.stop = &stop;
+        hooks.progress = [&](uint64_t bytesRead) {
+            if (c.stopHalfWay && bytesRead >= c.input.size() / 2) {
+                stop.request();
+            }
+        };
+        std::optional<FileOutcome> outcome;
+        try {
+            outcome = converter.convert(source, "ABC.AQH", sink, hooks);
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(error.what(), "Read error");
+        }
+        source.closed = true;
+        EXPECT_EQ(outcome, c.outcome);
+        if (outcome == FileOutcome::Converted) {
+            EXPECT_EQ(sink.bytes, ReferenceConvert(c.input));
+            EXPECT_EQ(source.readers.size(), 2u) << "the input was not read ahead";
         }
     }
 }

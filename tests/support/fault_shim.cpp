@@ -5,8 +5,8 @@
 //   ZORVANE_SHIM_SLOW_READ_MS  every large read (a quote file's buffer)
 //                              first waits this long, so a run lasts
 //   ZORVANE_SHIM_NO_THREADS    no thread can be started (EAGAIN)
-//   ZORVANE_SHIM_NO_MEMORY     no large array can be allocated (the
-//                              converter's buffers): std::bad_alloc
+//   ZORVANE_SHIM_NO_MEMORY     no large aligned block can be allocated
+//                              (the converter's buffers)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -86,15 +85,16 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
     return next(thread, attributes, start, argument);
 }
 
-}  // extern "C"
-
-// Only the large arrays fail, so that the program still has the memory to
+// Only the large blocks fail, so that the program still has the memory to
 // report it, as on a machine whose memory is nearly all taken.
-void* operator new[](std::size_t size) {
+void* aligned_alloc(size_t alignment, size_t size) {
     if (size >= kLargeRead && std::getenv("ZORVANE_SHIM_NO_MEMORY") != nullptr) {
-        throw std::bad_alloc();
+        errno = ENOMEM;
+        return nullptr;
     }
-    using NewFunction = void* (*)(std::size_t);
-    static const auto next = Next<NewFunction>("_Znam");
-    return next(size);
+    using AllocateFunction = void* (*)(size_t, size_t);
+    static const auto next = Next<AllocateFunction>("aligned_alloc");
+    return next(alignment, size);
 }
+
+}  // extern "C"
