@@ -1,5 +1,6 @@
 #include "background_io.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -78,62 +79,98 @@ void BackgroundIo::startReading(ByteSource& source) {
 
 void BackgroundIo::stopReading() noexcept {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !reading_; });
+    changed_.wait(lock, [this] { return readsUnderWay_ == 0; });
     source_ = nullptr;
-    read_ = 0;
+    claimed_ = 0;
     taken_ = 0;
-    inputEnded_ = false;
+    endChunk_ = UINT64_MAX;
     readAhead_ = false;
     for (Slot& slot : slots_) {
+        slot.chunk = UINT64_MAX;
         slot.error = nullptr;
     }
 }
 
-// A slot is free for reading ahead unless it holds the converter's chunk.
-bool BackgroundIo::mayReadAhead() const {
-    return readAhead_ && source_ != nullptr && !reading_ && !inputEnded_ &&
-           read_ + 1 < taken_ + kSlots;
+// A slot is free for the next chunk unless it holds the converter's chunk.
+bool BackgroundIo::mayClaim() const {
+    return source_ != nullptr && claimed_ < endChunk_ && claimed_ + 1 < taken_ + kSlots;
 }
 
-void BackgroundIo::readClaimedChunk(std::unique_lock<std::mutex>& lock) {
-    Slot& slot = slots_[read_ % kSlots];
-    char* const into = chunkStart(read_);
+bool BackgroundIo::isRead(uint64_t chunk) const {
+    const Slot& slot = slots_[chunk % kSlots];
+    return slot.chunk == chunk && slot.done;
+}
+
+void BackgroundIo::readNextChunk(std::unique_lock<std::mutex>& lock) {
+    const uint64_t chunk = claimed_++;
+    Slot& slot = slots_[chunk % kSlots];
+    slot.chunk = chunk;
+    slot.done = false;
+    char* const into = chunkStart(chunk);
     ByteSource& source = *source_;
-    reading_ = true;
+    ++readsUnderWay_;
     lock.unlock();
+    // A source may hand out less than asked before its end (tests' sources
+    // do); only a chunk that is short at the end of the source ends it.
     size_t got = 0;
     std::exception_ptr error;
     try {
-        got = source.read(into, chunkSize_);
+        const uint64_t offset = chunk * chunkSize_;
+        while (got < chunkSize_) {
+            const size_t more = source.readAt(offset + got, into + got, chunkSize_ - got);
+            if (more == 0) {
+                break;
+            }
+            got += more;
+        }
     } catch (...) {
         error = std::current_exception();
     }
     lock.lock();
     slot.got = got;
     slot.error = error;
-    inputEnded_ = got == 0 || error != nullptr;
-    reading_ = false;
-    ++read_;
+    slot.done = true;
+    if (got < chunkSize_ || error) {
+        endChunk_ = std::min(endChunk_, chunk + 1);
+    }
+    --readsUnderWay_;
     changed_.notify_all();
 }
 
+// Rather than wait while the other thread reads the chunk needed next, the
+// converter reads a later one meanwhile, where a slot is free.
 InputChunk BackgroundIo::nextChunk(const char* carried, size_t carriedSize) {
     if (carriedSize > chunkSize_) {
         throw std::logic_error("more bytes carried over than a chunk holds");
     }
     std::unique_lock lock(mutex_);
     const uint64_t chunk = taken_;
-    if (chunk == read_ && !reading_) {
-        readClaimedChunk(lock);
-    } else {
-        changed_.wait(lock, [this, chunk] { return chunk < read_; });
+    Slot& slot = slots_[chunk % kSlots];
+    for (;;) {
+        if (chunk >= endChunk_) {
+            // Past the end: an empty chunk, once a read that may have
+            // started before the end was known has left its slot.
+            changed_.wait(lock, [this] { return readsUnderWay_ == 0; });
+            slot.chunk = chunk;
+            slot.done = true;
+            slot.got = 0;
+            slot.error = nullptr;
+            break;
+        }
+        if (isRead(chunk)) {
+            break;
+        }
+        if (mayClaim()) {
+            readNextChunk(lock);
+        } else {
+            changed_.wait(lock);
+        }
     }
-    const Slot& slot = slots_[chunk % kSlots];
     const size_t got = slot.got;
     const std::exception_ptr error = slot.error;
     // A full first chunk says the file is large: only then does reading
     // ahead pay for waking the other thread.
-    if (!readAhead_ && got == chunkSize_) {
+    if (chunk == 0 && got == chunkSize_ && !readAhead_) {
         readAhead_ = startThread();
     }
     lock.unlock();
@@ -162,7 +199,7 @@ void BackgroundIo::workLoop() {
                       [this] { return submitted_ != written_ || mayReadAhead() || stopping_; });
         const bool mayWrite = submitted_ != written_;
         if (mayReadAhead() && (wroteLast || !mayWrite)) {
-            readClaimedChunk(lock);
+            readNextChunk(lock);
             wroteLast = false;
         } else if (mayWrite) {
             writeQueuedJob(lock);

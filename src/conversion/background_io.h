@@ -62,7 +62,7 @@ public:
     // that is thrown away.
     void abandonWrites() noexcept;
 
-    // Starts reading `source` from where it stands.
+    // Starts reading `source`.
     void startReading(ByteSource& source);
 
     // The next chunk of the input, with the `carriedSize` bytes at `carried`
@@ -87,6 +87,8 @@ private:
     static constexpr size_t kSlots = 4;
     struct Slot {
         char* memory;  // room for a chunk carried over, then the chunk
+        uint64_t chunk = UINT64_MAX;
+        bool done = false;
         size_t got = 0;
         std::exception_ptr error;
     };
@@ -94,13 +96,14 @@ private:
     bool startThread();
     void workLoop();
     void throwWriteError();
-    bool mayReadAhead() const;
-    // Writes the oldest queued job with the lock released, then takes the
-    // lock back; the caller holds `lock`.
+    bool mayClaim() const;
+    bool mayReadAhead() const { return readAhead_ && mayClaim(); }
+    bool isRead(uint64_t chunk) const;
+    // Claims the next chunk and reads it into its slot with the lock
+    // released, then takes the lock back; the caller holds `lock`.
+    void readNextChunk(std::unique_lock<std::mutex>& lock);
+    // Writes the oldest queued job the same way.
     void writeQueuedJob(std::unique_lock<std::mutex>& lock);
-    // Reads chunk `read_` into its slot with the lock released, then
-    // takes the lock back; the caller holds `lock`.
-    void readClaimedChunk(std::unique_lock<std::mutex>& lock);
     char* chunkStart(uint64_t chunk) const { return slots_[chunk % kSlots].memory + chunkSize_; }
 
     const size_t chunkSize_;
@@ -113,17 +116,19 @@ private:
     uint64_t written_ = 0;
     std::exception_ptr writeError_;  // the first failed write; later ones are skipped
 
-    // Reading: chunks are counted from the start of the source; those
-    // before `read_` are in their slots, chunk `read_` is being read while
-    // `reading_`, and the converter has taken those before `taken_`. Only
-    // one read is under way at a time, since the source reads in order.
+    // Reading: chunk c holds the source's bytes from c * chunkSize_ on and
+    // takes slot c % kSlots. Chunks are claimed in order by either thread,
+    // and two may be read at once: those before `claimed_` are read or being
+    // read, and the converter has taken those before `taken_`. A chunk that
+    // comes back short or fails ends the input: none from `endChunk_` on is
+    // used.
     std::array<Slot, kSlots> slots_;
     ByteSource* source_ = nullptr;
-    uint64_t read_ = 0;
+    uint64_t claimed_ = 0;
     uint64_t taken_ = 0;
-    bool reading_ = false;
-    bool inputEnded_ = false;  // a chunk came back empty or failed
-    bool readAhead_ = false;   // the source seems long enough to pay for it
+    uint64_t endChunk_ = UINT64_MAX;
+    int readsUnderWay_ = 0;
+    bool readAhead_ = false;  // the source seems long enough to pay for it
 
     bool stopping_ = false;
     bool onCallerThread_ = false;

@@ -18,7 +18,9 @@ public:
         return ::openat(directoryFd, name, flags, mode);
     }
     int close(int fd) override { return ::close(fd); }
-    ssize_t read(int fd, void* buffer, size_t size) override { return ::read(fd, buffer, size); }
+    ssize_t readAt(int fd, void* buffer, size_t size, off_t offset) override {
+        return ::pread(fd, buffer, size, offset);
+    }
     ssize_t write(int fd, const void* data, size_t size) override {
         return ::write(fd, data, size);
     }

@@ -19,7 +19,7 @@ public:
 
     virtual int openAt(int directoryFd, const char* name, int flags, mode_t mode) = 0;
     virtual int close(int fd) = 0;
-    virtual ssize_t read(int fd, void* buffer, size_t size) = 0;
+    virtual ssize_t readAt(int fd, void* buffer, size_t size, off_t offset) = 0;
     virtual ssize_t write(int fd, const void* data, size_t size) = 0;
     virtual int truncate(int fd, off_t size) = 0;
     virtual int status(int fd, struct stat* result) = 0;

@@ -37,9 +37,9 @@ InputFile::~InputFile() {
     CurrentFileSystem().close(fd_);
 }
 
-size_t InputFile::read(char* buffer, size_t capacity) {
+size_t InputFile::readAt(uint64_t offset, char* buffer, size_t capacity) {
     for (;;) {
-        const ssize_t got = CurrentFileSystem().read(fd_, buffer, capacity);
+        const ssize_t got = CurrentFileSystem().readAt(fd_, buffer, capacity, off_t(offset));
         if (got >= 0) {
             return size_t(got);
         }

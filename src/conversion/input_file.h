@@ -16,7 +16,7 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    size_t read(char* buffer, size_t capacity) override;
+    size_t readAt(uint64_t offset, char* buffer, size_t capacity) override;
     // The size the file had when it was opened.
     uint64_t size() const { return size_; }
 

@@ -73,8 +73,7 @@ TEST_F(FileFaults, FaultWhileConvertingKeepsTheEarlierOutputAndLeavesNoTemporary
         const char* message;
     };
     const Case cases[] = {
-        {"read error part-way", [](FaultyFileSystem& fs) { fs.readErrorAfter = 40; },
-         "I/O error 5"},
+        {"read error part-way", [](FaultyFileSystem& fs) { fs.readErrorFrom = 40; }, "I/O error 5"},
         {"disk full part-way", [](FaultyFileSystem& fs) { fs.writeErrorAfter = 10; }, "Disk full"},
         {"input not readable", [](FaultyFileSystem& fs) { fs.openInputError = EACCES; },
          "File access denied"},

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -26,26 +27,30 @@ namespace {
 
 using testing::StringSink;
 
-// Hands out the bytes in reads of varying size, as pipes and slow disks do,
-// so that lines and line ends fall across buffer edges.
+// Hands out the bytes in reads of varying size, as slow disks and network
+// file systems may, so that lines and line ends fall across buffer edges.
+// Each read's size follows from the seed and its offset alone, so that two
+// threads may read at once and a run is repeated exactly.
 class ChunkedSource final : public ByteSource {
 public:
     ChunkedSource(std::string bytes, size_t maxChunk, unsigned seed)
-        : bytes_(std::move(bytes)), maxChunk_(maxChunk), random_(seed) {}
+        : bytes_(std::move(bytes)), maxChunk_(maxChunk), seed_(seed) {}
 
-    size_t read(char* buffer, size_t capacity) override {
+    size_t readAt(uint64_t offset, char* buffer, size_t capacity) override {
+        if (offset >= bytes_.size()) {
+            return 0;
+        }
+        std::mt19937 random(seed_ ^ unsigned(offset * 2654435761u));
         std::uniform_int_distribution<size_t> chunk(1, maxChunk_);
-        const size_t count = std::min({capacity, chunk(random_), bytes_.size() - offset_});
-        std::memcpy(buffer, bytes_.data() + offset_, count);
-        offset_ += count;
+        const size_t count = std::min({capacity, chunk(random), size_t(bytes_.size() - offset)});
+        std::memcpy(buffer, bytes_.data() + offset, count);
         return count;
     }
 
 private:
     std::string bytes_;
     size_t maxChunk_;
-    std::mt19937 random_;
-    size_t offset_ = 0;
+    unsigned seed_;
 };
 
 // What a file converts to, or nothing when it is faulty.
@@ -363,50 +368,51 @@ TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
     }
 }
 
-// The input is read ahead by whichever of the two threads is free. The
-// source is a file read in order, so its reads must never overlap or run
-// after the conversion returned (when the file is closed), whether the file
-// is converted, ends at a Ctrl-Z part-way, or is stopped or unreadable
-// part-way.
-TEST(QuoteFileConverter, ReadsAheadOneReadAtATimeAndNeverAfterReturning) {
+// The input is read ahead by whichever of the two threads is free. No read
+// may run after the conversion returned (when the file is closed), whether
+// the file is converted, ends at a Ctrl-Z part-way, or is stopped or
+// unreadable part-way.
+TEST(QuoteFileConverter, ReadsAheadOnBothThreadsAndNeverAfterReturning) {
     // Slow enough that the other thread is free to read while the
-    // converter works; fails on request once `failAt` bytes are read.
+    // converter works; reads from `failAt` on fail.
     class WatchedSource final : public ByteSource {
     public:
         WatchedSource(std::string bytes, size_t failAt)
             : bytes_(std::move(bytes)), failAt_(failAt) {}
 
-        size_t read(char* buffer, size_t capacity) override {
+        size_t readAt(uint64_t offset, char* buffer, size_t capacity) override {
             if (closed) {
                 ADD_FAILURE() << "read after the conversion returned";
                 return 0;
             }
-            if (inRead_.exchange(true)) {
-                ADD_FAILURE() << "two reads at once";
-            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-            readers.insert(std::this_thread::get_id());
-            const size_t count = std::min(capacity, bytes_.size() - offset_);
-            std::memcpy(buffer, bytes_.data() + offset_, count);
-            offset_ += count;
-            inRead_ = false;
+            {
+                const std::lock_guard lock(mutex_);
+                readers_.insert(std::this_thread::get_id());
+            }
             if (closed) {
                 ADD_FAILURE() << "a read still under way when the conversion returned";
             }
-            if (offset_ >= failAt_) {
+            if (offset >= failAt_) {
                 throw ConversionError("Read error");
             }
+            const size_t count = std::min<uint64_t>(capacity, bytes_.size() - offset);
+            std::memcpy(buffer, bytes_.data() + offset, count);
             return count;
         }
 
+        size_t readerCount() {
+            const std::lock_guard lock(mutex_);
+            return readers_.size();
+        }
+
         std::atomic<bool> closed = false;
-        std::set<std::thread::id> readers;
 
     private:
         std::string bytes_;
         size_t failAt_;
-        size_t offset_ = 0;
-        std::atomic<bool> inRead_ = false;
+        std::mutex mutex_;
+        std::set<std::thread::id> readers_;
     };
 
     std::string ordinary = kHeader + "\r\n";
@@ -452,7 +458,7 @@ TEST(QuoteFileConverter, ReadsAheadOneReadAtATimeAndNeverAfterReturning) {
         EXPECT_EQ(outcome, c.outcome);
         if (outcome == FileOutcome::Converted) {
             EXPECT_EQ(sink.bytes, ReferenceConvert(c.input));
-            EXPECT_EQ(source.readers.size(), 2u) << "the input was not read ahead";
+            EXPECT_EQ(source.readerCount(), 2u) << "the input was not read ahead";
         }
     }
 }

@@ -44,6 +44,14 @@ int OpenAt(const char* symbol, int directoryFd, const char* path, int flags, mod
     return next(directoryFd, path, flags, mode);
 }
 
+void SlowDownLargeRead(size_t size) {
+    if (size >= kLargeRead) {
+        if (const char* wait = std::getenv("ZORVANE_SHIM_SLOW_READ_MS")) {
+            ::usleep(useconds_t(std::atoi(wait)) * 1000);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -64,15 +72,18 @@ int openat64(int directoryFd, const char* path, int flags, ...) {
     return OpenAt("openat64", directoryFd, path, flags, mode);
 }
 
-ssize_t read(int fd, void* buffer, size_t size) {
-    using ReadFunction = ssize_t (*)(int, void*, size_t);
-    static const auto next = Next<ReadFunction>("read");
-    if (size >= kLargeRead) {
-        if (const char* wait = std::getenv("ZORVANE_SHIM_SLOW_READ_MS")) {
-            ::usleep(useconds_t(std::atoi(wait)) * 1000);
-        }
-    }
-    return next(fd, buffer, size);
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+    using ReadFunction = ssize_t (*)(int, void*, size_t, off_t);
+    static const auto next = Next<ReadFunction>("pread");
+    SlowDownLargeRead(size);
+    return next(fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
+    using ReadFunction = ssize_t (*)(int, void*, size_t, off_t);
+    static const auto next = Next<ReadFunction>("pread64");
+    SlowDownLargeRead(size);
+    return next(fd, buffer, size, offset);
 }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),

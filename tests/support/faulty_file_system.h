@@ -26,8 +26,8 @@ public:
     std::optional<int> openInputError;
     // Listing a directory fails with this errno.
     std::optional<int> listError;
-    // Reading fails with `readError` once this many bytes have been read.
-    std::optional<uint64_t> readErrorAfter;
+    // Reading fails with `readError` from this offset on.
+    std::optional<uint64_t> readErrorFrom;
     int readError = EIO;
     // Writing fails with `writeError` once this many bytes have been written.
     std::optional<uint64_t> writeErrorAfter;
@@ -59,16 +59,14 @@ public:
         return fd;
     }
     int close(int fd) override { return system().close(fd); }
-    ssize_t read(int fd, void* buffer, size_t size) override {
-        if (readErrorAfter && bytesRead_ >= *readErrorAfter) {
+    ssize_t readAt(int fd, void* buffer, size_t size, off_t offset) override {
+        if (readErrorFrom && uint64_t(offset) >= *readErrorFrom) {
             return fail(readError);
         }
-        if (readErrorAfter) {
-            size = std::min<uint64_t>(size, *readErrorAfter - bytesRead_);
+        if (readErrorFrom) {
+            size = std::min<uint64_t>(size, *readErrorFrom - uint64_t(offset));
         }
-        const ssize_t got = system().read(fd, buffer, size);
-        bytesRead_ += got > 0 ? uint64_t(got) : 0;
-        return got;
+        return system().readAt(fd, buffer, size, offset);
     }
     ssize_t write(int fd, const void* data, size_t size) override {
         if (writeErrorAfter && bytesWritten_ >= *writeErrorAfter) {
@@ -115,7 +113,6 @@ private:
         return -1;
     }
 
-    uint64_t bytesRead_ = 0;
     uint64_t bytesWritten_ = 0;
 };
 

@@ -13,24 +13,25 @@
 
 namespace zorvane::testing {
 
-// Hands out `bytes`, at most `piece` at a time, as a pipe or a slow disk
-// would; the bytes must outlive the source.
+// Hands out `bytes`, at most `piece` at a time, as a slow disk would; the
+// bytes must outlive the source.
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes, size_t piece = std::numeric_limits<size_t>::max())
         : bytes_(bytes), piece_(piece) {}
 
-    size_t read(char* buffer, size_t capacity) override {
-        const size_t count = std::min({capacity, piece_, bytes_.size() - offset_});
-        std::memcpy(buffer, bytes_.data() + offset_, count);
-        offset_ += count;
+    size_t readAt(uint64_t offset, char* buffer, size_t capacity) override {
+        if (offset >= bytes_.size()) {
+            return 0;
+        }
+        const size_t count = std::min({capacity, piece_, size_t(bytes_.size() - offset)});
+        std::memcpy(buffer, bytes_.data() + offset, count);
         return count;
     }
 
 private:
     std::string_view bytes_;
     size_t piece_;
-    size_t offset_ = 0;
 };
 
 class StringSink final : public ByteSink {
