@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
 constexpr uint64_t kWritebackStep = 8 << 20;
+// A first write this large says the output, and likely the file it
+// replaces, is large.
+constexpr uint64_t kLargeFirstWrite = 512 << 10;
 
 // Short enough to stay a valid name next to the longest output name.
 std::string TemporaryName() {
@@ -89,6 +92,9 @@ void AtomicOutputFile::linkUnderTemporaryName() {
 void AtomicOutputFile::write(const char* data, size_t size) {
     if (fd_ < 0) {
         open();
+        if (size >= kLargeFirstWrite) {
+            dropCachedPagesOfTheFileToReplace();
+        }
     }
     while (size > 0) {
         const ssize_t written = CurrentFileSystem().write(fd_, data, size);
@@ -113,6 +119,28 @@ void AtomicOutputFile::startWriteback() {
         ::sync_file_range(fd_, off_t(writebackStarted_), off_t(written_ - writebackStarted_),
                           SYNC_FILE_RANGE_WRITE);
         writebackStarted_ = written_;
+    }
+}
+
+// Replacing a file frees its pages in the page cache, and the rename waits
+// for that: for a large file, as long as it takes to write a good part of
+// it. Its clean pages are dropped here instead, as the output starts, on
+// the thread that writes while the other converts. The file itself is left
+// as it is until the rename, and stays if the conversion fails.
+void AtomicOutputFile::dropCachedPagesOfTheFileToReplace() {
+    FileSystem& fileSystem = CurrentFileSystem();
+    struct stat existing;
+    if (fileSystem.statusAt(directoryFd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(existing.st_mode) || uint64_t(existing.st_size) < kLargeFirstWrite) {
+        return;
+    }
+    // Not followed, and not waited for, should it have been swapped for a
+    // link or a FIFO since.
+    const int fd = fileSystem.openAt(directoryFd_, name_.c_str(),
+                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd >= 0) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        fileSystem.close(fd);
     }
 }
 

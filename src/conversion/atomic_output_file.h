@@ -40,6 +40,7 @@ private:
     void takeOverFrom(const struct stat& existing);
     void discard() noexcept;
     void startWriteback();
+    void dropCachedPagesOfTheFileToReplace();
 
     int directoryFd_;
     std::string name_;

@@ -1,9 +1,10 @@
 // The run's second thread. It writes full output buffers while the
-// converter fills the next ones, and when it has none to write it reads the
-// input ahead of the converter, so that reading, converting and writing
-// overlap instead of taking turns. Reading ahead is shared: whichever
-// thread is free reads the next chunk, since on two busy cores a fixed
-// split leaves one of them waiting for the other.
+// converter fills the next ones, and between writes it reads the input
+// ahead of the converter, so that reading, converting and writing overlap
+// instead of taking turns. Reading is shared: whichever thread is free
+// reads the next chunk, and each chunk is read at its own offset, so that
+// the converter never waits while the other thread reads. On two busy cores
+// a fixed split would leave one of them waiting for the other.
 //
 // Several output buffers may wait their turn: on a busy machine the second
 // thread is not always scheduled at once, and the converter should not stop
@@ -17,7 +18,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "conversion_error.h"
 #include "faulty_file_system.h"
@@ -242,18 +243,26 @@ TEST_P(AtomicOutput, FailureOnTheWayLeavesTheEarlierFileAndNoTemporary) {
          [](FaultyFileSystem& fs) { fs.accessError = EROFS; }, "File access denied"},
         {"rename fails", [](FaultyFileSystem& fs) { fs.renameError = EIO; }, "I/O error 5"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeFile("out.txt", "earlier\r\n");
-        FaultyFileSystem faulty;
-        faulty.noUnnamedFiles = fileSystem.noUnnamedFiles;
-        c.fault(faulty);
-        {
-            const ScopedFileSystem installed(faulty);
-            EXPECT_EQ(replace("new bytes\r\n"), c.message);
+    // A large output first drops the earlier file's pages from the cache:
+    // its bytes must stay all the same.
+    const std::string largeEarlier = std::string(1 << 20, 'e') + "\r\n";
+    const std::string largeNew = std::string(600 << 10, 'n') + "\r\n";
+    const std::pair<std::string, std::string> sizes[] = {{"earlier\r\n", "new bytes\r\n"},
+                                                         {largeEarlier, largeNew}};
+    for (const auto& [earlier, bytes] : sizes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(bytes.size()) + " bytes");
+            writeFile("out.txt", earlier);
+            FaultyFileSystem faulty;
+            faulty.noUnnamedFiles = fileSystem.noUnnamedFiles;
+            c.fault(faulty);
+            {
+                const ScopedFileSystem installed(faulty);
+                EXPECT_EQ(replace(bytes), c.message);
+            }
+            EXPECT_EQ(readFile("out.txt"), earlier);
+            EXPECT_EQ(names(), Strings{"out.txt"});
         }
-        EXPECT_EQ(readFile("out.txt"), "earlier\r\n");
-        EXPECT_EQ(names(), Strings{"out.txt"});
     }
 }
 
