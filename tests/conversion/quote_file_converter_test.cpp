@@ -396,6 +396,9 @@ TEST(QuoteFileConverter, ReadsAheadOnBothThreadsAndNeverAfterReturning) {
             if (offset >= failAt_) {
                 throw ConversionError("Read error");
             }
+            if (offset >= bytes_.size()) {
+                return 0;
+            }
             const size_t count = std::min<uint64_t>(capacity, bytes_.size() - offset);
             std::memcpy(buffer, bytes_.data() + offset, count);
             return count;
