@@ -8,8 +8,15 @@
 
 namespace zorvane {
 
+namespace {
+
+constexpr size_t kCacheLine = 64;
+
+}  // namespace
+
 BackgroundIo::BackgroundIo(size_t chunkSize, size_t padding)
-    : chunkSize_(chunkSize), slotSize_((2 * chunkSize + padding + 63) / 64 * 64) {
+    : chunkSize_(chunkSize),
+      slotSize_((2 * chunkSize + padding + kCacheLine - 1) / kCacheLine * kCacheLine) {
     slotMemory_ = AllocateLargeBuffer(kSlots * slotSize_);
     for (size_t i = 0; i < kSlots; ++i) {
         slots_[i].memory = slotMemory_.get() + i * slotSize_;

@@ -5,7 +5,6 @@
 // up once.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
