@@ -173,26 +173,23 @@ InputChunk BackgroundIo::nextChunk(const char* carried, size_t carriedSize) {
             changed_.wait(lock);
         }
     }
-    const size_t got = slot.got;
-    const std::exception_ptr error = slot.error;
+    if (slot.error) {
+        std::rethrow_exception(slot.error);
+    }
     // A full first chunk says the file is large: only then does reading
     // ahead pay for waking the other thread.
-    if (chunk == 0 && got == chunkSize_ && !readAhead_) {
+    if (chunk == 0 && slot.got == chunkSize_ && !readAhead_) {
         readAhead_ = startThread();
-    }
-    lock.unlock();
-    if (error) {
-        std::rethrow_exception(error);
     }
     char* const data = chunkStart(chunk) - carriedSize;
     if (carriedSize > 0) {
         std::memmove(data, carried, carriedSize);
     }
-    lock.lock();
     ++taken_;
+    const InputChunk taken{data, carriedSize + slot.got, slot.got};
     lock.unlock();
     changed_.notify_all();
-    return InputChunk{data, carriedSize + got, got};
+    return taken;
 }
 
 // Reading and writing take turns when both are wanted: the converter waits

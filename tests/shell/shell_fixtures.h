@@ -96,4 +96,10 @@ inline QByteArray CrLfLines(std::initializer_list<const char*> lines) {
     return bytes;
 }
 
+// A good six-column quote file of one day.
+inline QByteArray OneDayQuotes() {
+    return CrLfLines(
+        {"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500"});
+}
+
 }  // namespace zorvane::testing

@@ -16,14 +16,8 @@ using zorvane::testing::CrLfLines;
 using zorvane::testing::ErrorRecorder;
 using zorvane::testing::ListEntries;
 using zorvane::testing::MemoLines;
+using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
-
-namespace {
-
-const QByteArray kGoodQuotes =
-    CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500"});
-
-}  // namespace
 
 class VisibleNamesTest : public QObject {
     Q_OBJECT
@@ -49,7 +43,7 @@ private slots:
 
     void namesInTheListAndViewsStayOnOneLine() {
         QuoteFolder folder;
-        folder.write("a\nb.aqh", kGoodQuotes);
+        folder.write("a\nb.aqh", OneDayQuotes());
         folder.write("c\033d.aqh", "no header\r\n");
         ErrorRecorder errors;
         zorvane::TForm1 window;
@@ -68,7 +62,7 @@ private slots:
 
     void secondFileOfTheSameOutputNameIsAnErrorFile() {
         QuoteFolder folder;
-        folder.write("A.aqh", kGoodQuotes);
+        folder.write("A.aqh", OneDayQuotes());
         folder.write("a.aqh", CrLfLines({"Date,Open,High,Low,Close", "2009-09-09,9,9,9,9"}));
         ErrorRecorder errors;
         zorvane::TForm1 window;

@@ -35,12 +35,10 @@ using zorvane::testing::Convert;
 using zorvane::testing::CrLfLines;
 using zorvane::testing::ErrorRecorder;
 using zorvane::testing::ListEntries;
+using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
 
 namespace {
-
-const QByteArray kGoodQuotes =
-    CrLfLines({"Date,Open,High,Low,Close,Volume", "2001-03-15,12.50,13.00,12.10,12.80,10500"});
 
 QString ShownFolder(const QWidget& window) {
     return Control<QListWidget>(window, "ListBox1")->toolTip();
@@ -55,7 +53,7 @@ class OtherFolder {
 public:
     OtherFolder() {
         QVERIFY(folder_.isValid());
-        write("other.aqh", kGoodQuotes);
+        write("other.aqh", OneDayQuotes());
     }
     QString path() const { return folder_.path(); }
     QByteArray bytes() const { return QFile::encodeName(folder_.path()); }
@@ -135,7 +133,7 @@ private slots:
 
     void startsOnTheFolderItWasStartedIn() {
         QuoteFolder folder;
-        folder.write("start.aqh", kGoodQuotes);
+        folder.write("start.aqh", OneDayQuotes());
         TForm1& window = OpenWindow();
         QCOMPARE(ShownFolder(window), QDir::currentPath());
         Click(window, "Button3");
@@ -156,7 +154,7 @@ private slots:
     void theFolderArgumentIsListedConvertedAndShown() {
         QFETCH(QString, argument);
         QuoteFolder start;
-        start.write("start.aqh", kGoodQuotes);
+        start.write("start.aqh", OneDayQuotes());
         OtherFolder other;
         QVERIFY(QDir(other.path()).mkdir("sub"));
         QString expected = other.path();
@@ -191,7 +189,7 @@ private slots:
 
     void aNewFolderEmptiesTheListAndWaitsForShowFiles() {
         QuoteFolder start;
-        start.write("start.aqh", kGoodQuotes);
+        start.write("start.aqh", OneDayQuotes());
         OtherFolder other;
         TForm1& window = OpenWindow();
         Click(window, "Button3");
@@ -265,7 +263,7 @@ private slots:
         ErrorRecorder errors;
         {
             QuoteFolder gone;
-            gone.write("start.aqh", kGoodQuotes);
+            gone.write("start.aqh", OneDayQuotes());
             const QString path = QDir::currentPath();
             TForm1& window = OpenWindow();
             QVERIFY(QDir(path).removeRecursively());
@@ -332,7 +330,7 @@ private slots:
             QFile::encodeName(start.path()).toStdString() + "/caf\xe9";
         std::filesystem::create_directory(folder);
         const auto removeFolder = qScopeGuard([&] { std::filesystem::remove_all(folder); });
-        std::ofstream(folder / "abc.aqh", std::ios::binary) << kGoodQuotes.toStdString();
+        std::ofstream(folder / "abc.aqh", std::ios::binary) << OneDayQuotes().toStdString();
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
 
@@ -374,8 +372,8 @@ private slots:
 
     void theFolderRestsDuringARun() {
         QuoteFolder start;
-        start.write("a.aqh", kGoodQuotes);
-        start.write("b.aqh", kGoodQuotes);
+        start.write("a.aqh", OneDayQuotes());
+        start.write("b.aqh", OneDayQuotes());
         OtherFolder other;
         constexpr auto kPause = 300ms;
         TForm1& window = OpenWindow(kPause);

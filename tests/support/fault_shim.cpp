@@ -34,22 +34,26 @@ mode_t ModeOf(int flags, va_list arguments) {
                                                                       : 0;
 }
 
-int OpenAt(const char* symbol, int directoryFd, const char* path, int flags, mode_t mode) {
+// Each interposed name looks up its own next definition: openat and
+// openat64 (pread and pread64) are one function on some systems and two on
+// others.
+using OpenAtFunction = int (*)(int, const char*, int, ...);
+int OpenAt(OpenAtFunction next, int directoryFd, const char* path, int flags, mode_t mode) {
     if (Refused(flags)) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    using OpenAtFunction = int (*)(int, const char*, int, ...);
-    static const auto next = Next<OpenAtFunction>(symbol);
     return next(directoryFd, path, flags, mode);
 }
 
-void SlowDownLargeRead(size_t size) {
+using ReadAtFunction = ssize_t (*)(int, void*, size_t, off_t);
+ssize_t ReadAt(ReadAtFunction next, int fd, void* buffer, size_t size, off_t offset) {
     if (size >= kLargeRead) {
         if (const char* wait = std::getenv("ZORVANE_SHIM_SLOW_READ_MS")) {
             ::usleep(useconds_t(std::atoi(wait)) * 1000);
         }
     }
+    return next(fd, buffer, size, offset);
 }
 
 }  // namespace
@@ -61,7 +65,8 @@ int openat(int directoryFd, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return OpenAt("openat", directoryFd, path, flags, mode);
+    static const auto next = Next<OpenAtFunction>("openat");
+    return OpenAt(next, directoryFd, path, flags, mode);
 }
 
 int openat64(int directoryFd, const char* path, int flags, ...) {
@@ -69,21 +74,18 @@ int openat64(int directoryFd, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    return OpenAt("openat64", directoryFd, path, flags, mode);
+    static const auto next = Next<OpenAtFunction>("openat64");
+    return OpenAt(next, directoryFd, path, flags, mode);
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
-    using ReadFunction = ssize_t (*)(int, void*, size_t, off_t);
-    static const auto next = Next<ReadFunction>("pread");
-    SlowDownLargeRead(size);
-    return next(fd, buffer, size, offset);
+    static const auto next = Next<ReadAtFunction>("pread");
+    return ReadAt(next, fd, buffer, size, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
-    using ReadFunction = ssize_t (*)(int, void*, size_t, off_t);
-    static const auto next = Next<ReadFunction>("pread64");
-    SlowDownLargeRead(size);
-    return next(fd, buffer, size, offset);
+    static const auto next = Next<ReadAtFunction>("pread64");
+    return ReadAt(next, fd, buffer, size, offset);
 }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
