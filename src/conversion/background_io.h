@@ -6,6 +6,11 @@
 // the converter never waits while the other thread reads. On two busy cores
 // a fixed split would leave one of them waiting for the other.
 //
+// Writing is not shared. Writes to one file cost more from two cores than
+// from one, even when they take turns: converting a large file a chunk per
+// thread, each thread writing its own chunks in place, was slower than this
+// split on tmpfs and on ext4, though it kept each chunk in one core's cache.
+//
 // Several output buffers may wait their turn: on a busy machine the second
 // thread is not always scheduled at once, and the converter should not stop
 // for every such gap. One thread serves a whole run: it starts with the
