@@ -30,6 +30,7 @@ public:
     void sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) override;
     void setStatus(const std::string& text) override { status_ = text; }
     void showResults(const std::string&, const OutputLineIndex&) override {}
+    bool showsResults() const override { return false; }
     void appendOutputFile(const std::string& outputName) override;
     void setProgress(const std::string&) override {}
     void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override;

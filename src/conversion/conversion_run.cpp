@@ -22,12 +22,12 @@ struct FileInRun {
 FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
                              const QuoteEntry& entry, const std::string& outputName, FileInRun file,
                              ConversionViews& views, const StopFlag* stop,
-                             OutputLineIndex& lineIndex) {
+                             OutputLineIndex* lineIndex) {
     InputFile input(directory.fd(), entry.fileName);
     AtomicOutputFile output(directory.fd(), outputName);
     ConversionHooks hooks;
     hooks.stop = stop;
-    hooks.lineIndex = &lineIndex;
+    hooks.lineIndex = lineIndex;
     hooks.progress = [&views, file, size = input.size()](uint64_t bytesRead) {
         views.fileProgress(file.number, file.count, bytesRead, size);
     };
@@ -86,8 +86,9 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         }
         FileOutcome outcome;
         try {
-            outcome = ConvertQuoteFile(converter, directory, entry, outputName,
-                                       {index + 1, list.size()}, views, stop, lineIndex);
+            outcome =
+                ConvertQuoteFile(converter, directory, entry, outputName, {index + 1, list.size()},
+                                 views, stop, views.showsResults() ? &lineIndex : nullptr);
         } catch (const ConversionError& error) {
             throw ConversionError(error.what(), entry.name);
         }

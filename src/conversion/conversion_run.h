@@ -35,6 +35,10 @@ public:
     // which are exactly the bytes of the output file just written; `index`
     // tells where its lines start.
     virtual void showResults(const std::string& outputPath, const OutputLineIndex& index) = 0;
+    // Views that show no results spare the run the index of a large file's
+    // lines: a growing array, whose fresh pages the converting thread would
+    // fault in for nothing.
+    virtual bool showsResults() const { return true; }
     virtual void appendOutputFile(const std::string& outputName) = 0;
     virtual void setProgress(const std::string& text) = 0;
     // While file `number` of `count` converts: bytes read of its size. Called
