@@ -93,7 +93,7 @@ void AtomicOutputFile::write(const char* data, size_t size) {
     if (fd_ < 0) {
         open();
         if (size >= kLargeFirstWrite) {
-            dropCachedPagesOfTheFileToReplace();
+            openFileToReplace();
         }
     }
     while (size > 0) {
@@ -118,16 +118,19 @@ void AtomicOutputFile::startWriteback() {
     if (written_ - writebackStarted_ >= kWritebackStep) {
         ::sync_file_range(fd_, off_t(writebackStarted_), off_t(written_ - writebackStarted_),
                           SYNC_FILE_RANGE_WRITE);
+        dropCachedPagesOfTheFileToReplace(written_);
         writebackStarted_ = written_;
     }
 }
 
 // Replacing a file frees its pages in the page cache, and the rename waits
 // for that: for a large file, as long as it takes to write a good part of
-// it. Its clean pages are dropped here instead, as the output starts, on
-// the thread that writes while the other converts. The file itself is left
-// as it is until the rename, and stays if the conversion fails.
-void AtomicOutputFile::dropCachedPagesOfTheFileToReplace() {
+// it. Its clean pages are dropped instead as the output is written, a step
+// at a time, on the thread that writes while the other converts: dropped at
+// once, they held up the first writes, and the converter with them. The
+// file itself is left as it is until the rename, and stays if the
+// conversion fails.
+void AtomicOutputFile::openFileToReplace() {
     FileSystem& fileSystem = CurrentFileSystem();
     struct stat existing;
     if (fileSystem.statusAt(directoryFd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -136,11 +139,30 @@ void AtomicOutputFile::dropCachedPagesOfTheFileToReplace() {
     }
     // Not followed, and not waited for, should it have been swapped for a
     // link or a FIFO since.
-    const int fd = fileSystem.openAt(directoryFd_, name_.c_str(),
-                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd >= 0) {
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        fileSystem.close(fd);
+    replacedFd_ = fileSystem.openAt(directoryFd_, name_.c_str(),
+                                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    replacedSize_ = uint64_t(existing.st_size);
+}
+
+// As far into the file to replace as the output has come.
+void AtomicOutputFile::dropCachedPagesOfTheFileToReplace(uint64_t upTo) {
+    if (replacedFd_ < 0 || upTo <= replacedDropped_) {
+        return;
+    }
+    ::posix_fadvise(replacedFd_, off_t(replacedDropped_), off_t(upTo - replacedDropped_),
+                    POSIX_FADV_DONTNEED);
+    replacedDropped_ = upTo;
+    if (upTo >= replacedSize_) {
+        closeFileToReplace();
+    }
+}
+
+// Before the rename: with the file held open, the rename would leave the
+// freeing of it to the close.
+void AtomicOutputFile::closeFileToReplace() noexcept {
+    if (replacedFd_ >= 0) {
+        CurrentFileSystem().close(replacedFd_);
+        replacedFd_ = -1;
     }
 }
 
@@ -175,6 +197,7 @@ void AtomicOutputFile::commit() {
     if (anonymous_) {
         linkUnderTemporaryName();
     }
+    closeFileToReplace();
     const int closed = fileSystem.close(fd_);
     fd_ = -1;
     if (closed != 0 && errno != EINTR) {
@@ -209,6 +232,7 @@ void AtomicOutputFile::takeOverFrom(const struct stat& existing) {
 }
 
 void AtomicOutputFile::discard() noexcept {
+    closeFileToReplace();
     FileSystem& fileSystem = CurrentFileSystem();
     if (fd_ >= 0) {
         fileSystem.close(fd_);

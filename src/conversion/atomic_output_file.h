@@ -40,7 +40,9 @@ private:
     void takeOverFrom(const struct stat& existing);
     void discard() noexcept;
     void startWriteback();
-    void dropCachedPagesOfTheFileToReplace();
+    void openFileToReplace();
+    void dropCachedPagesOfTheFileToReplace(uint64_t upTo);
+    void closeFileToReplace() noexcept;
 
     int directoryFd_;
     std::string name_;
@@ -50,6 +52,9 @@ private:
     TemporaryOnSignal removedOnSignal_;
     uint64_t written_ = 0;
     uint64_t writebackStarted_ = 0;
+    int replacedFd_ = -1;  // the file this one replaces, while its cached pages are dropped
+    uint64_t replacedSize_ = 0;
+    uint64_t replacedDropped_ = 0;
 };
 
 }  // namespace zorvane
