@@ -192,22 +192,20 @@ InputChunk BackgroundIo::nextChunk(const char* carried, size_t carriedSize) {
     return taken;
 }
 
-// Reading and writing take turns when both are wanted: the converter waits
-// for either when it runs out, and neither may starve the other when the
-// input is slow to read.
+// Reading ahead comes first: every chunk read here is one the converter
+// need not read itself, and converting is what holds up a large file. A
+// write comes first only once the converter is one buffer short of waiting
+// for it, so that neither starves the other when the input is slow to read.
 void BackgroundIo::workLoop() {
     std::unique_lock lock(mutex_);
-    bool wroteLast = false;
     for (;;) {
         changed_.wait(lock,
                       [this] { return submitted_ != written_ || mayReadAhead() || stopping_; });
-        const bool mayWrite = submitted_ != written_;
-        if (mayReadAhead() && (wroteLast || !mayWrite)) {
+        const uint64_t queued = submitted_ - written_;
+        if (mayReadAhead() && queued + 1 < kMaxQueued) {
             readNextChunk(lock);
-            wroteLast = false;
-        } else if (mayWrite) {
+        } else if (queued > 0) {
             writeQueuedJob(lock);
-            wroteLast = true;
         } else {
             return;
         }
