@@ -1,10 +1,10 @@
-// The run's second thread. It writes full output buffers while the
-// converter fills the next ones, and between writes it reads the input
-// ahead of the converter, so that reading, converting and writing overlap
-// instead of taking turns. Reading is shared: whichever thread is free
-// reads the next chunk, and each chunk is read at its own offset, so that
-// the converter never waits while the other thread reads. On two busy cores
-// a fixed split would leave one of them waiting for the other.
+// The run's second thread. It reads the input ahead of the converter and
+// writes full output buffers while the converter fills the next ones, so
+// that reading, converting and writing overlap instead of taking turns.
+// Reading is shared: whichever thread is free reads the next chunk, and
+// each chunk is read at its own offset, so that the converter never waits
+// while the other thread reads. On two busy cores a fixed split would leave
+// one of them waiting for the other.
 //
 // Writing is not shared. Writes to one file cost more from two cores than
 // from one, even when they take turns: converting a large file a chunk per
