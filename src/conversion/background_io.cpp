@@ -194,18 +194,25 @@ InputChunk BackgroundIo::nextChunk(const char* carried, size_t carriedSize) {
 
 // Reading ahead comes first: every chunk read here is one the converter
 // need not read itself, and converting is what holds up a large file. A
-// write comes first only once the converter is one buffer short of waiting
-// for it, so that neither starves the other when the input is slow to read.
+// write waits for no more reads than bring in as many bytes as it holds,
+// though, nor once the converter is one buffer short of waiting for it, so
+// that output still goes out when the input is slow to read.
 void BackgroundIo::workLoop() {
     std::unique_lock lock(mutex_);
+    size_t readSinceWrite = 0;
     for (;;) {
         changed_.wait(lock,
                       [this] { return submitted_ != written_ || mayReadAhead() || stopping_; });
         const uint64_t queued = submitted_ - written_;
-        if (mayReadAhead() && queued + 1 < kMaxQueued) {
+        const bool writeMayWait =
+            queued == 0 ||
+            (queued + 1 < kMaxQueued && readSinceWrite < jobs_[written_ % kMaxQueued].size);
+        if (mayReadAhead() && writeMayWait) {
             readNextChunk(lock);
+            readSinceWrite += chunkSize_;
         } else if (queued > 0) {
             writeQueuedJob(lock);
+            readSinceWrite = 0;
         } else {
             return;
         }
