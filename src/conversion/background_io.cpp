@@ -8,12 +8,6 @@
 
 namespace zorvane {
 
-namespace {
-
-constexpr size_t kCacheLine = 64;
-
-}  // namespace
-
 BackgroundIo::BackgroundIo(size_t chunkSize, size_t padding)
     : chunkSize_(chunkSize),
       slotSize_((2 * chunkSize + padding + kCacheLine - 1) / kCacheLine * kCacheLine) {

@@ -13,7 +13,6 @@ namespace {
 // on both threads, cost more than converting those bytes.
 constexpr size_t kHugePage = 2 << 20;
 constexpr size_t kHugePageWorthwhile = 1 << 20;
-constexpr size_t kCacheLine = 64;
 
 }  // namespace
 

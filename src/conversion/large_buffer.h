@@ -13,6 +13,8 @@ struct FreeLargeBuffer {
 };
 using LargeBuffer = std::unique_ptr<char, FreeLargeBuffer>;
 
+inline constexpr size_t kCacheLine = 64;
+
 // `size` bytes, aligned to a cache line at least; throws std::bad_alloc.
 LargeBuffer AllocateLargeBuffer(size_t size);
 
