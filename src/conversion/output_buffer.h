@@ -78,10 +78,14 @@ private:
     void handOver();
 
     const size_t capacity_;
-    // One buffer is filled while the others wait for or are under the
-    // writer. Never zero-filled: every byte is written before it is handed
-    // over.
-    static constexpr size_t kBuffers = BackgroundIo::kMaxQueued;
+    // One buffer is filled while others wait for or are under the writer,
+    // and as many again rest, so that the buffer taken next is the one the
+    // writer finished with longest ago. The one it has only just written
+    // out sits in the writing core's cache, and each line of it the
+    // converter stores to must first be fetched back from there: on the
+    // 5,000,000-line file that cost about a tenth of the run. Never
+    // zero-filled: every byte is written before it is handed over.
+    static constexpr size_t kBuffers = 2 * BackgroundIo::kMaxQueued;
     LargeBuffer memory_;
     char* buffers_[kBuffers];
     size_t currentBuffer_ = 0;
