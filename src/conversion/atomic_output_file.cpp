@@ -118,7 +118,7 @@ void AtomicOutputFile::startWriteback() {
     if (written_ - writebackStarted_ >= kWritebackStep) {
         ::sync_file_range(fd_, off_t(writebackStarted_), off_t(written_ - writebackStarted_),
                           SYNC_FILE_RANGE_WRITE);
-        dropCachedPagesOfTheFileToReplace(written_);
+        dropCachedPagesOfTheFileToReplace(writebackStarted_, written_);
         writebackStarted_ = written_;
     }
 }
@@ -141,19 +141,12 @@ void AtomicOutputFile::openFileToReplace() {
     // link or a FIFO since.
     replacedFd_ = fileSystem.openAt(directoryFd_, name_.c_str(),
                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
-    replacedSize_ = uint64_t(existing.st_size);
 }
 
-// As far into the file to replace as the output has come.
-void AtomicOutputFile::dropCachedPagesOfTheFileToReplace(uint64_t upTo) {
-    if (replacedFd_ < 0 || upTo <= replacedDropped_) {
-        return;
-    }
-    ::posix_fadvise(replacedFd_, off_t(replacedDropped_), off_t(upTo - replacedDropped_),
-                    POSIX_FADV_DONTNEED);
-    replacedDropped_ = upTo;
-    if (upTo >= replacedSize_) {
-        closeFileToReplace();
+// The same range of the file to replace as the output's writeback step.
+void AtomicOutputFile::dropCachedPagesOfTheFileToReplace(uint64_t from, uint64_t upTo) {
+    if (replacedFd_ >= 0) {
+        ::posix_fadvise(replacedFd_, off_t(from), off_t(upTo - from), POSIX_FADV_DONTNEED);
     }
 }
 

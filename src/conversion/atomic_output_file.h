@@ -41,7 +41,7 @@ private:
     void discard() noexcept;
     void startWriteback();
     void openFileToReplace();
-    void dropCachedPagesOfTheFileToReplace(uint64_t upTo);
+    void dropCachedPagesOfTheFileToReplace(uint64_t from, uint64_t upTo);
     void closeFileToReplace() noexcept;
 
     int directoryFd_;
@@ -53,8 +53,6 @@ private:
     uint64_t written_ = 0;
     uint64_t writebackStarted_ = 0;
     int replacedFd_ = -1;  // the file this one replaces, while its cached pages are dropped
-    uint64_t replacedSize_ = 0;
-    uint64_t replacedDropped_ = 0;
 };
 
 }  // namespace zorvane
