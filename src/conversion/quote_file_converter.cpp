@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "line_scanner.h"
 #include "quote_rules.h"
 
@@ -41,9 +45,33 @@ static_assert(kOutputLineEnd == std::string_view("\r\n"));
 static_assert(kCommaWindow == kLineHeadSize);
 
 // The output buffer a writing thread has just read from is slow to take
-// back for writing; asking for each part of it this far ahead of the
-// cursor hides most of that wait.
+// back for writing: a store to one of its lines waits until the line is
+// fetched from the other core and the copy there dropped. Asking for each
+// part of it this far ahead of the cursor hides most of that wait, and
+// asking for it to be written (where the processor can) hides the rest: an
+// ordinary prefetch brings a line shared, and the store still has to claim
+// it.
 constexpr size_t kOutputPrefetchDistance = 2048;
+
+// Whether the processor prefetches for writing (PREFETCHW). The x86 code
+// compiled for it is used only where it says so; elsewhere a prefetch for
+// writing is an ordinary one.
+inline bool CanPrefetchForWriting() {
+#if defined(__x86_64__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & bit_PRFCHW) != 0;
+#else
+    return true;
+#endif
+}
+
+inline void PrefetchOutput(const char* at, bool forWriting) {
+    if (forWriting) {
+        __builtin_prefetch(at, 1, 3);
+    } else {
+        __builtin_prefetch(at, 0, 3);
+    }
+}
 
 // Most stems are short: the fast path holds this many bytes of the prefix
 // in a register, and copies longer ones in steps of this size.
@@ -132,7 +160,8 @@ public:
           prefix_(converter.prefix_.data()),
           prefixSize_(prefixSize),
           hooks_(hooks),
-          wideCompares_(converter.wideCompares_) {}
+          wideCompares_(converter.wideCompares_),
+          prefetchForWriting_(CanPrefetchForWriting()) {}
 
     FileOutcome run() {
         if (hooks_.lineIndex != nullptr) {
@@ -279,6 +308,7 @@ private:
             return;
         }
         const size_t prefixSize = prefixSize_;
+        const bool prefetchForWriting = prefetchForWriting_;
         // Most stems are short: their prefix is then one fixed store from a
         // register rather than a copy from memory.
         const bool shortPrefix = prefixSize <= kPrefixHead;
@@ -347,7 +377,7 @@ private:
                 out = Scan::copyTail(out + prefixSize + kCompactDateSize, line + firstComma,
                                      tailSize);
                 line = lineFeed + 1;
-                __builtin_prefetch(out + kOutputPrefetchDistance, 1, 3);
+                PrefetchOutput(out + kOutputPrefetchDistance, prefetchForWriting);
             }
         }
         out_.moveCursor(out);
@@ -355,13 +385,14 @@ private:
         pos_ = size_t(line - data);
     }
 
-    // The fast path compiled twice, once for the processor's wider compares.
-    // Flattened, so that the classification is inlined into each.
+    // The fast path compiled twice, once for the processor's wider compares
+    // (and its prefetch for writing, where it has that too). Flattened, so
+    // that the classification is inlined into each.
     __attribute__((flatten)) void convertOrdinaryLinesNarrow() {
         convertOrdinaryLinesWith<NarrowScan>();
     }
 #if defined(__x86_64__)
-    __attribute__((flatten, target("avx2,bmi,popcnt"))) void convertOrdinaryLinesWide() {
+    __attribute__((flatten, target("avx2,bmi,popcnt,prfchw"))) void convertOrdinaryLinesWide() {
         convertOrdinaryLinesWith<WideScan>();
     }
 #endif
@@ -518,6 +549,7 @@ private:
     uint64_t linesWritten_ = 0;
     FaultTest faults_;
     const bool wideCompares_;
+    const bool prefetchForWriting_;
 };
 
 QuoteFileConverter::QuoteFileConverter(size_t bufferSize, Compares compares)
