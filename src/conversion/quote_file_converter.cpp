@@ -161,7 +161,7 @@ public:
           prefixSize_(prefixSize),
           hooks_(hooks),
           wideCompares_(converter.wideCompares_),
-          prefetchForWriting_(CanPrefetchForWriting()) {}
+          prefetchForWriting_(converter.prefetchForWriting_) {}
 
     FileOutcome run() {
         if (hooks_.lineIndex != nullptr) {
@@ -556,7 +556,8 @@ QuoteFileConverter::QuoteFileConverter(size_t bufferSize, Compares compares)
     : capacity_(std::max(bufferSize, kMinimumBufferSize)),
       io_(capacity_, kScanPadding),
       output_(kOutputBufferFactor * capacity_, io_),
-      wideCompares_(compares == Compares::Widest && HasWideCompares()) {}
+      wideCompares_(compares == Compares::Widest && HasWideCompares()),
+      prefetchForWriting_(CanPrefetchForWriting()) {}
 
 FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entryName,
                                         ByteSink& output, const ConversionHooks& hooks) {

@@ -47,6 +47,7 @@ private:
     OutputBuffer output_;
     std::string prefix_;  // of the current file, with kCopyStep bytes behind it
     bool wideCompares_;
+    bool prefetchForWriting_;  // asked once a run: in a virtual machine CPUID is slow
 };
 
 // One file through a converter of its own.
