@@ -47,15 +47,16 @@ static_assert(kCommaWindow == kLineHeadSize);
 // The output buffer a writing thread has just read from is slow to take
 // back for writing: a store to one of its lines waits until the line is
 // fetched from the other core and the copy there dropped. Asking for each
-// part of it this far ahead of the cursor hides most of that wait, and
-// asking for it to be written (where the processor can) hides the rest: an
+// part of it this far ahead of the cursor hides much of that wait, and
+// asking for it to be written (where the processor can) hides more: an
 // ordinary prefetch brings a line shared, and the store still has to claim
 // it.
 constexpr size_t kOutputPrefetchDistance = 2048;
 
-// Whether the processor prefetches for writing (PREFETCHW). The x86 code
-// compiled for it is used only where it says so; elsewhere a prefetch for
-// writing is an ordinary one.
+// Whether the processor prefetches for writing (PREFETCHW). Only the wide
+// fast path is compiled to use it, and it asks this first: some of the
+// first processors with the wide compares lack it. Code compiled for the
+// narrow compares makes every prefetch an ordinary one.
 inline bool CanPrefetchForWriting() {
 #if defined(__x86_64__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
