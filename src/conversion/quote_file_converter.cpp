@@ -56,7 +56,9 @@ constexpr size_t kOutputPrefetchDistance = 2048;
 // Whether the processor prefetches for writing (PREFETCHW). Only the wide
 // fast path is compiled to use it, and it asks this first: some of the
 // first processors with the wide compares lack it. Code compiled for the
-// narrow compares makes every prefetch an ordinary one.
+// narrow compares makes every prefetch an ordinary one. CPUID is asked
+// directly: unlike the wide compares, the feature has no name that every
+// compiler building this (clang 14 for the fuzz target) knows.
 inline bool CanPrefetchForWriting() {
 #if defined(__x86_64__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
