@@ -41,6 +41,9 @@ public:
     // Bytes of this file so far.
     uint64_t position() const { return handedOver_ + used_; }
 
+    // The most one reserve() can give.
+    size_t capacity() const { return capacity_; }
+
     // Room for `size` bytes and kCopyStep behind them, or null when they
     // would not fit even an empty buffer. Inline: it runs for every line.
     char* reserve(size_t size) {

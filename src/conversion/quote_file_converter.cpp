@@ -54,7 +54,7 @@ static_assert(kCommaWindow == kLineHeadSize);
 constexpr size_t kOutputPrefetchDistance = 2048;
 
 // Whether the processor prefetches for writing (PREFETCHW). Only the wide
-// fast path is compiled to use it, and it asks this first: some of the
+// fast path has a copy that uses it, taken where this says so: some of the
 // first processors with the wide compares lack it. Code compiled for the
 // narrow compares makes every prefetch an ordinary one. CPUID is asked
 // directly: unlike the wide compares, the feature has no name that every
@@ -68,12 +68,9 @@ inline bool CanPrefetchForWriting() {
 #endif
 }
 
-inline void PrefetchOutput(const char* at, bool forWriting) {
-    if (forWriting) {
-        __builtin_prefetch(at, 1, 3);
-    } else {
-        __builtin_prefetch(at, 0, 3);
-    }
+template <bool kForWriting>
+inline void PrefetchOutput(const char* at) {
+    __builtin_prefetch(at, kForWriting ? 1 : 0, 3);
 }
 
 // Most stems are short: the fast path holds this many bytes of the prefix
@@ -91,6 +88,14 @@ constexpr size_t kMostLineEndsPerBlock = 32;
 inline bool IsOrdinaryBlock(const LineEndMasks& masks, uint64_t carriageReturnBefore) {
     return masks.unusual == 0 &&
            masks.lineFeeds == ((masks.carriageReturns << 1) | carriageReturnBefore);
+}
+
+// The most output that the lines ending at `lineEnds[0..count)` can give,
+// from `line`, the first one's start: each gives at most its own bytes (the
+// tail is part of them) and the head of `headSize` bytes.
+inline size_t MostOutputOfLines(const char* line, const char* const* lineEnds, size_t count,
+                                size_t headSize) {
+    return count == 0 ? 0 : size_t(lineEnds[count - 1] + 1 - line) + count * headSize;
 }
 
 // Lists where the bits set in `bits` stand, counting from `base`, from
@@ -299,9 +304,12 @@ private:
     // lines fall across blocks, and the processor mispredicts about one turn
     // in every block; a loop over lines runs alike for every line.
     //
+    // Room for the output is reserved once a batch, for the most its lines
+    // can give: checked line by line, it made the loop about a tenth slower.
+    //
     // Everything the loop needs is held in local variables: the compiler
     // must assume that any store of output bytes changes what a member holds.
-    template <class Scan>
+    template <class Scan, bool kPrefetchForWriting>
     void convertOrdinaryLinesWith() {
         const char* const data = data_;
         const size_t end = end_;
@@ -311,7 +319,7 @@ private:
             return;
         }
         const size_t prefixSize = prefixSize_;
-        const bool prefetchForWriting = prefetchForWriting_;
+        const size_t headSize = prefixSize + kCompactDateSize;
         // Most stems are short: their prefix is then one fixed store from a
         // register rather than a copy from memory.
         const bool shortPrefix = prefixSize <= kPrefixHead;
@@ -342,6 +350,19 @@ private:
                 carriageReturnBefore = masks.carriageReturns >> 63;
                 count += ListBits(masks.lineFeeds, data + block, lineEnds + count);
             }
+            // With the smallest buffers a batch's lines may not all fit an
+            // empty one: the batch ends with those that do, and the next
+            // line goes the general way.
+            size_t most = MostOutputOfLines(line, lineEnds, count, headSize);
+            if (size_t(roomEnd - out) < most) {
+                while (count > 0 && most > out_.capacity()) {
+                    most = MostOutputOfLines(line, lineEnds, --count, headSize);
+                    ordinary = false;
+                }
+                out_.moveCursor(out);
+                out = out_.reserve(most);
+                roomEnd = out_.roomEnd();
+            }
             for (const char* const* lineEnd = lineEnds; lineEnd != lineEnds + count; ++lineEnd) {
                 const char* const lineFeed = *lineEnd;
                 const size_t length = size_t(lineFeed - 1 - line);
@@ -355,17 +376,6 @@ private:
                 }
                 // The tail keeps the line's CR LF, which is the output's line end.
                 const size_t tailSize = length + 2 - firstComma;
-                const size_t size = prefixSize + kCompactDateSize + tailSize;
-                if (size_t(roomEnd - out) < size) {
-                    out_.moveCursor(out);
-                    out = out_.reserve(size);
-                    if (out == nullptr) {
-                        out = out_.cursor();
-                        ordinary = false;
-                        break;
-                    }
-                    roomEnd = out_.roomEnd();
-                }
                 if (lines == nextIndexed) {
                     index->starts.push_back(out_.positionOf(out));
                     nextIndexed += OutputLineIndex::kStride;
@@ -377,10 +387,9 @@ private:
                     CopyInSteps<kPrefixHead>(out, prefix_, prefixSize);
                 }
                 std::memcpy(out + prefixSize, head.compactDate, kCompactDateSize);
-                out = Scan::copyTail(out + prefixSize + kCompactDateSize, line + firstComma,
-                                     tailSize);
+                out = Scan::copyTail(out + headSize, line + firstComma, tailSize);
                 line = lineFeed + 1;
-                PrefetchOutput(out + kOutputPrefetchDistance, prefetchForWriting);
+                PrefetchOutput<kPrefetchForWriting>(out + kOutputPrefetchDistance);
             }
         }
         out_.moveCursor(out);
@@ -388,15 +397,20 @@ private:
         pos_ = size_t(line - data);
     }
 
-    // The fast path compiled twice, once for the processor's wider compares
-    // (and its prefetch for writing, where it has that too). Flattened, so
-    // that the classification is inlined into each.
+    // The fast path compiled for the narrow compares, and for the wider ones
+    // twice: with the prefetch for writing and without, for processors that
+    // lack it, rather than a test on every line. Flattened, so that the
+    // classification is inlined into each.
     __attribute__((flatten)) void convertOrdinaryLinesNarrow() {
-        convertOrdinaryLinesWith<NarrowScan>();
+        convertOrdinaryLinesWith<NarrowScan, false>();
     }
 #if defined(__x86_64__)
     __attribute__((flatten, target("avx2,bmi,popcnt,prfchw"))) void convertOrdinaryLinesWide() {
-        convertOrdinaryLinesWith<WideScan>();
+        if (prefetchForWriting_) {
+            convertOrdinaryLinesWith<WideScan, true>();
+        } else {
+            convertOrdinaryLinesWith<WideScan, false>();
+        }
     }
 #endif
     void convertOrdinaryLines() {

@@ -178,8 +178,12 @@ TEST(QuoteFileConverter, AgreesWithThePlainRulesOnRandomFiles) {
 
 // Mostly ordinary quote lines, which the converter takes block by block,
 // with now and then a line that is not: the two ways must hand over to each
-// other at every place a block can fall.
+// other at every place a block can fall. Long stems make lines that need
+// more room than the bytes they come from, and with the smallest buffers
+// more than an empty buffer holds for a block's lines.
 TEST(QuoteFileConverter, AgreesWithThePlainRulesOnMostlyOrdinaryFiles) {
+    const std::string entries[] = {"ABC.AQH", std::string(20, 'M') + ".AQH",
+                                   std::string(150, 'L') + ".AQH"};
     const std::string oddities[] = {
         "2001-03-15,Open,1\r\n", "2001-03-15,1\r", "2001-03-15,1\n", "\r\n", "2001-03-1\r\n",
         "2001-03-15\r\n", "2001-03-15|1.25|1.5|1,2\r\n", "20010315,1.25\r\n", ",2001-03-15\r\n",
@@ -203,17 +207,19 @@ TEST(QuoteFileConverter, AgreesWithThePlainRulesOnMostlyOrdinaryFiles) {
         }
         const size_t bufferSize = 64 + random() % 2000;
         const size_t chunk = 1 + random() % 3000;
+        const std::string& entry = entries[round % std::size(entries)];
         for (const auto compares :
              {QuoteFileConverter::Compares::Widest, QuoteFileConverter::Compares::Narrow}) {
             ChunkedSource source(input, chunk, unsigned(round));
             StringSink sink;
             QuoteFileConverter converter(bufferSize, compares);
             const Converted converted =
-                converter.convert(source, "ABC.AQH", sink) == FileOutcome::Faulty
+                converter.convert(source, entry, sink) == FileOutcome::Faulty
                     ? std::nullopt
                     : Converted(sink.bytes);
-            ASSERT_EQ(converted, ReferenceConvert(input))
+            ASSERT_EQ(converted, plain::Convert(input, entry))
                 << "round " << round << ", buffer " << bufferSize << ", reads of " << chunk
+                << ", stem of " << entry.size() - 4
                 << (compares == QuoteFileConverter::Compares::Narrow ? ", narrow" : "");
         }
     }
