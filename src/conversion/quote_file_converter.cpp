@@ -91,11 +91,12 @@ inline bool IsOrdinaryBlock(const LineEndMasks& masks, uint64_t carriageReturnBe
 }
 
 // The most output that the lines ending at `lineEnds[0..count)` can give,
-// from `line`, the first one's start: each gives at most its own bytes (the
-// tail is part of them) and the head of `headSize` bytes.
+// from `line`, the first one's start: each gives the prefix and the compact
+// date, `prefixAndDateSize` bytes, and at most its own bytes (its tail is
+// part of them).
 inline size_t MostOutputOfLines(const char* line, const char* const* lineEnds, size_t count,
-                                size_t headSize) {
-    return count == 0 ? 0 : size_t(lineEnds[count - 1] + 1 - line) + count * headSize;
+                                size_t prefixAndDateSize) {
+    return count == 0 ? 0 : size_t(lineEnds[count - 1] + 1 - line) + count * prefixAndDateSize;
 }
 
 // Lists where the bits set in `bits` stand, counting from `base`, from
@@ -319,7 +320,7 @@ private:
             return;
         }
         const size_t prefixSize = prefixSize_;
-        const size_t headSize = prefixSize + kCompactDateSize;
+        const size_t prefixAndDateSize = prefixSize + kCompactDateSize;
         // Most stems are short: their prefix is then one fixed store from a
         // register rather than a copy from memory.
         const bool shortPrefix = prefixSize <= kPrefixHead;
@@ -353,10 +354,10 @@ private:
             // With the smallest buffers a batch's lines may not all fit an
             // empty one: the batch ends with those that do, and the next
             // line goes the general way.
-            size_t most = MostOutputOfLines(line, lineEnds, count, headSize);
+            size_t most = MostOutputOfLines(line, lineEnds, count, prefixAndDateSize);
             if (size_t(roomEnd - out) < most) {
                 while (count > 0 && most > out_.capacity()) {
-                    most = MostOutputOfLines(line, lineEnds, --count, headSize);
+                    most = MostOutputOfLines(line, lineEnds, --count, prefixAndDateSize);
                     ordinary = false;
                 }
                 out_.moveCursor(out);
@@ -387,7 +388,7 @@ private:
                     CopyInSteps<kPrefixHead>(out, prefix_, prefixSize);
                 }
                 std::memcpy(out + prefixSize, head.compactDate, kCompactDateSize);
-                out = Scan::copyTail(out + headSize, line + firstComma, tailSize);
+                out = Scan::copyTail(out + prefixAndDateSize, line + firstComma, tailSize);
                 line = lineFeed + 1;
                 PrefetchOutput<kPrefetchForWriting>(out + kOutputPrefetchDistance);
             }
