@@ -1,7 +1,9 @@
 #include "atomic_output_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +35,8 @@ std::string TemporaryName() {
 
 }  // namespace
 
-AtomicOutputFile::AtomicOutputFile(int directoryFd, std::string name)
-    : directoryFd_(directoryFd), name_(std::move(name)) {}
+AtomicOutputFile::AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize)
+    : directoryFd_(directoryFd), name_(std::move(name)), expectedSize_(expectedSize) {}
 
 AtomicOutputFile::~AtomicOutputFile() {
     discard();
@@ -93,7 +95,7 @@ void AtomicOutputFile::write(const char* data, size_t size) {
     if (fd_ < 0) {
         open();
         if (size >= kLargeFirstWrite) {
-            openFileToReplace();
+            prepareForLargeOutput();
         }
     }
     while (size > 0) {
@@ -123,24 +125,51 @@ void AtomicOutputFile::startWriteback() {
     }
 }
 
+void AtomicOutputFile::prepareForLargeOutput() {
+    const uint64_t replacedSize = openFileToReplace();
+    reserveBlocks(std::max(expectedSize_, replacedSize));
+}
+
 // Replacing a file frees its pages in the page cache, and the rename waits
 // for that: for a large file, as long as it takes to write a good part of
 // it. Its clean pages are dropped instead as the output is written, a step
 // at a time, on the thread that writes while the other converts: dropped at
 // once, they held up the first writes, and the converter with them. The
 // file itself is left as it is until the rename, and stays if the
-// conversion fails.
-void AtomicOutputFile::openFileToReplace() {
+// conversion fails. Returns the size of the file to replace, 0 if none.
+uint64_t AtomicOutputFile::openFileToReplace() {
     FileSystem& fileSystem = CurrentFileSystem();
     struct stat existing;
     if (fileSystem.statusAt(directoryFd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(existing.st_mode) || uint64_t(existing.st_size) < kLargeFirstWrite) {
+        !S_ISREG(existing.st_mode)) {
+        return 0;
+    }
+    if (uint64_t(existing.st_size) >= kLargeFirstWrite) {
+        // Not followed, and not waited for, should it have been swapped for
+        // a link or a FIFO since.
+        replacedFd_ =
+            fileSystem.openAt(directoryFd_, name_.c_str(),
+                              O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    }
+    return uint64_t(existing.st_size);
+}
+
+// Taken a writeback step at a time, a large file's blocks cost ext4 a split
+// and a merge of the file's extents as each step's writes completed, with
+// the file's block map locked, and the writes of later steps waited for
+// that, up to 6 ms at a time. Taken in one piece before the first write,
+// they leave nothing to rearrange but the boundary between written and
+// unwritten. tmpfs would fill the range with zeroed pages at once instead.
+void AtomicOutputFile::reserveBlocks(uint64_t size) {
+    struct statfs fileSystem;
+    if (size == 0 || ::fstatfs(fd_, &fileSystem) != 0 || fileSystem.f_type == TMPFS_MAGIC) {
         return;
     }
-    // Not followed, and not waited for, should it have been swapped for a
-    // link or a FIFO since.
-    replacedFd_ = fileSystem.openAt(directoryFd_, name_.c_str(),
-                                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    // Past the end, so that the file's size stays what was written. Without
+    // the reservation the output is written all the same.
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0) {
+        reserved_ = size;
+    }
 }
 
 // The same range of the file to replace as the output's writeback step.
@@ -186,6 +215,11 @@ void AtomicOutputFile::commit() {
         }
     } else if (errno != ENOENT) {
         ThrowIoError();
+    }
+    // Blocks reserved past the end would stay with the file. Should this
+    // fail, the bytes are all there and only that space stays taken.
+    if (reserved_ > written_) {
+        fileSystem.truncate(fd_, off_t(written_));
     }
     if (anonymous_) {
         linkUnderTemporaryName();

@@ -18,7 +18,9 @@ namespace zorvane {
 
 class AtomicOutputFile final : public ByteSink {
 public:
-    AtomicOutputFile(int directoryFd, std::string name);
+    // `expectedSize`, where known, is about as many bytes as the output will
+    // hold: a large output reserves its blocks in advance.
+    AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize = 0);
     ~AtomicOutputFile() override;
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
@@ -40,19 +42,23 @@ private:
     void takeOverFrom(const struct stat& existing);
     void discard() noexcept;
     void startWriteback();
-    void openFileToReplace();
+    void prepareForLargeOutput();
+    uint64_t openFileToReplace();
+    void reserveBlocks(uint64_t size);
     void dropCachedPagesOfTheFileToReplace(uint64_t from, uint64_t upTo);
     void closeFileToReplace() noexcept;
 
     int directoryFd_;
     std::string name_;
+    const uint64_t expectedSize_;
     int fd_ = -1;
     bool anonymous_ = false;     // opened without a name; linked only at commit
     std::string temporaryName_;  // the name it has in the directory, if any
     TemporaryOnSignal removedOnSignal_;
     uint64_t written_ = 0;
     uint64_t writebackStarted_ = 0;
-    int replacedFd_ = -1;  // the file this one replaces, while its cached pages are dropped
+    uint64_t reserved_ = 0;  // bytes' worth of blocks taken in advance
+    int replacedFd_ = -1;    // the file this one replaces, while its cached pages are dropped
 };
 
 }  // namespace zorvane

@@ -24,7 +24,9 @@ FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& dir
                              ConversionViews& views, const StopFlag* stop,
                              OutputLineIndex* lineIndex) {
     InputFile input(directory.fd(), entry.fileName);
-    AtomicOutputFile output(directory.fd(), outputName);
+    // An output is about as large as its input: the lines lose the date's
+    // dashes and gain the prefix.
+    AtomicOutputFile output(directory.fd(), outputName, input.size());
     ConversionHooks hooks;
     hooks.stop = stop;
     hooks.lineIndex = lineIndex;

@@ -133,6 +133,47 @@ TEST_P(AtomicOutput, TruncateCutsBackWhatWasWritten) {
     EXPECT_EQ(readFile("out.txt"), "abcXY");
 }
 
+// A large output reserves its blocks from the size it expects; whatever the
+// guess, the file ends up with its own bytes and no more room than they
+// take.
+TEST_P(AtomicOutput, ReservedRoomEndsWithTheBytesWritten) {
+    constexpr size_t kMiB = 1 << 20;
+    struct Case {
+        const char* what;
+        uint64_t expected;
+        size_t written;
+        std::optional<size_t> cutTo;
+    };
+    const Case cases[] = {
+        {"fewer bytes than expected", 8 * kMiB, kMiB, std::nullopt},
+        {"more bytes than expected", kMiB, 3 * kMiB, std::nullopt},
+        {"cut back part-way", 8 * kMiB, 2 * kMiB, kMiB / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes(c.written, 'x');
+        for (size_t i = 0; i < bytes.size(); i += 4096) {
+            bytes[i] = char('a' + i / 4096 % 26);
+        }
+        {
+            AtomicOutputFile output(directoryFd(), "out.txt", c.expected);
+            output.write(bytes.data(), bytes.size());
+            if (c.cutTo) {
+                output.truncate(*c.cutTo);
+                bytes.resize(*c.cutTo);
+                output.write("end", 3);
+                bytes += "end";
+            }
+            output.commit();
+        }
+        EXPECT_EQ(readFile("out.txt"), bytes);
+        struct stat status;
+        ASSERT_EQ(::stat(pathOf("out.txt").c_str(), &status), 0);
+        // Room for the bytes, and a little for the file system's own records.
+        EXPECT_LE(uint64_t(status.st_blocks) * 512, bytes.size() + 64 * 1024);
+    }
+}
+
 TEST_P(AtomicOutput, UncommittedLeavesTheEarlierFileAndNothingElse) {
     for (const bool earlier : {true, false}) {
         SCOPED_TRACE(earlier ? "with an earlier file" : "without an earlier file");
