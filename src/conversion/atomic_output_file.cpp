@@ -166,10 +166,10 @@ void AtomicOutputFile::reserveBlocks(uint64_t size) {
         return;
     }
     // Past the end, so that the file's size stays what was written. Without
-    // the reservation the output is written all the same.
-    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0) {
-        reserved_ = size;
-    }
+    // the reservation the output is written all the same, but a file system
+    // short of space may have taken part of the range before it failed.
+    ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(size));
+    reserved_ = size;
 }
 
 // The same range of the file to replace as the output's writeback step.
