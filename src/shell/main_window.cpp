@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QMenuBar>
+#include <QShortcut>
 
 #include "about_box.h"
 #include "enabled_follower.h"
@@ -38,6 +40,16 @@ void SetLabelText(QLabel& label, const QString& text) {
     label.adjustSize();
 }
 
+// The menu holds commands, not submenus: F10 puts the keyboard on the first
+// of them, where Left and Right move and Enter chooses, as Alt does.
+void EnterMenuBar(QMenuBar& menu) {
+    if (menu.actions().isEmpty()) {
+        return;
+    }
+    menu.setFocus(Qt::MenuBarFocusReason);
+    menu.setActiveAction(menu.actions().front());
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
@@ -61,6 +73,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     ui_->MainMenu1->addAction(folder1);
     KeepEnabledLike(*folder1, *ui_->Button3);
     connect(folder1, &QAction::triggered, this, &TForm1::Folder1Click);
+    // The desktop's keys for leaving a program and for reaching its menu;
+    // Ctrl+Q by name, since Qt binds the standard Quit key only where it
+    // recognises the desktop.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &TForm1::Button2Click);
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { EnterMenuBar(*ui_->MainMenu1); });
     setAcceptDrops(true);
     folder_ = StartFolder();
     showFolder();
@@ -87,6 +106,7 @@ void TForm1::FormCreate() {
     ui_->Memo2->setVisible(wide);
     ui_->Memo4->setVisible(wide);
     ui_->Image1->setVisible(wide);
+    KeepOnScreen(*this);
 }
 
 void TForm1::Button1Click() {
@@ -125,9 +145,14 @@ void TForm1::Folder1Click() {
 void TForm1::openFolder(const std::string& folder) {
     folder_ = FolderFor(folder);
     showFolder();
-    // The list and its count were those of the folder before.
+    // Everything the views show was of the folder before: the window starts
+    // on the new one as it starts on its first.
     setEntries({});
-    ui_->Memo1->clear();
+    clearForRun();
+    ui_->Memo4->clear();
+    ui_->Memo2->clear();
+    doneProgress_.clear();
+    SetLabelText(*ui_->Label2, {});
     ui_->Button1->setEnabled(false);
     ReportErrors(this, [this] { CheckFolder(folder_); });
 }
@@ -185,8 +210,24 @@ void TForm1::endRun(const std::optional<std::string>& error) {
 }
 
 void TForm1::setListCommandsEnabled(bool enabled) {
+    if (!enabled) {
+        // A disabled button hands the focus on in tab order, and the next is
+        // the read-only count box; the list of the files being converted is
+        // where a user would look, and the button gets it back afterwards.
+        QWidget* focused = focusWidget();
+        restoreFocusTo_ = focused == ui_->Button1 || focused == ui_->Button3 ? focused : nullptr;
+        if (restoreFocusTo_ != nullptr) {
+            ui_->ListBox1->setFocus(Qt::OtherFocusReason);
+        }
+    }
     ui_->Button3->setEnabled(enabled);
     ui_->Button1->setEnabled(enabled);
+    if (enabled && restoreFocusTo_ != nullptr) {
+        if (focusWidget() == ui_->ListBox1) {
+            restoreFocusTo_->setFocus(Qt::OtherFocusReason);
+        }
+        restoreFocusTo_ = nullptr;
+    }
 }
 
 void TForm1::setEntries(const std::vector<QuoteEntry>& entries) {

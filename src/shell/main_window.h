@@ -89,7 +89,8 @@ private:
     std::vector<QuoteEntry> entries_;
     std::optional<std::chrono::milliseconds> pauseLength_;
     QMargins appliedFrame_;
-    QString doneProgress_;  // Label2 between files, for when a file is not done
+    QString doneProgress_;               // Label2 between files, for when a file is not done
+    QWidget* restoreFocusTo_ = nullptr;  // the button that had the focus when a run began
     // Last, so that it is stopped and its thread ended before the views go.
     ConversionWorker worker_{*this, *this};
 };

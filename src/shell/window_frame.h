@@ -25,4 +25,9 @@ void SetOuterSize(QWidget& window, QSize outer, Resizing resizing);
 // Centres the window, frame included, on the available area of its screen.
 void CentreOnScreen(QWidget& window);
 
+// Moves the window, frame included, back inside the available area of the
+// screen that holds it, as far as it fits there: a window that grows from
+// its top-left corner would otherwise reach past the screen's right edge.
+void KeepOnScreen(QWidget& window);
+
 }  // namespace zorvane

@@ -16,10 +16,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "folder_dialog.h"
 #include "main_window.h"
 #include "results_view.h"
 #include "shell_fixtures.h"
@@ -170,6 +172,62 @@ private slots:
         QVERIFY(!Control<QWidget>(window, "Memo2")->isVisible());
         QCOMPARE(MemoLines(window, "Memo4"), QStringList{"ABC.txt"});
         QCOMPARE(ResultLines(window).size(), 2);
+    }
+
+    // Widening grows the window to the right: near the screen's right edge
+    // it moves left, so that nothing of it lies off the screen.
+    void theWideLayoutStaysOnTheScreen() {
+        TForm1& window = OpenWindow();
+        const QRect available = window.screen()->availableGeometry();
+        window.move(available.right() - 400, available.top() + 10);
+        QTRY_COMPARE(window.pos().x(), available.right() - 400);
+
+        Click(window, "CheckBox1");
+        const QRect outer(window.pos(), zorvane::OuterSize(window));
+        QCOMPARE(outer.width(), 695);
+        QVERIFY2(available.contains(outer), "the wide window reaches past the screen");
+        QCOMPARE(outer.top(), available.top() + 10);
+    }
+
+    // Convert rests while it runs, and the focus it had goes to the list of
+    // the files being converted, not into the read-only count box; once the
+    // run is over, Convert has it again.
+    void convertHandsTheFocusToTheListAndTakesItBack() {
+        QuoteFolder folder;
+        folder.write("abc.aqh", kGoodQuotes);
+        TForm1& window = OpenWindow(300ms);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Click(window, "Button3");
+        auto* convert = Control<QPushButton>(window, "Button1");
+        convert->setFocus();
+        QSignalSpy finished(&window, &TForm1::runFinished);
+
+        QTest::keyClick(convert, Qt::Key_Space);
+        QVERIFY(!convert->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>(window, "ListBox1"));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(QApplication::focusWidget(), convert);
+    }
+
+    // F10 puts the keyboard on the menu, as on other desktop programs.
+    void f10EntersTheMenu() {
+        const zorvane::FolderDialog previous =
+            zorvane::ReplaceFolderDialog([](QWidget*, const std::string&) { return std::nullopt; });
+        const auto restore = qScopeGuard([&] { zorvane::ReplaceFolderDialog(previous); });
+        TForm1& window = OpenWindow();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* menu = Control<QMenuBar>(window, "MainMenu1");
+        QSignalSpy folderChosen(menu->actions().back(), &QAction::triggered);
+
+        QTest::keyClick(&window, Qt::Key_F10);
+        QVERIFY(menu->hasFocus());
+        QCOMPARE(menu->activeAction(), menu->actions().front());
+        QTest::keyClick(menu, Qt::Key_Right);
+        QCOMPARE(menu->activeAction(), menu->actions().back());
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(folderChosen.size(), 1);
     }
 
     void showFilesThenConvertFillsTheViewsAndWritesTheFiles() {

@@ -25,6 +25,7 @@ private slots:
         const QByteArray converted = CrLfLines({"A,D,20010315,1,2,3,4,5"});
         // The pause after the first file is when the user acts.
         QTest::newRow("Exit") << "exit" << 1 << untouched << kOldOutput;
+        QTest::newRow("Ctrl+Q") << "ctrl-q" << 1 << untouched << kOldOutput;
         QTest::newRow("close") << "close" << 0 << untouched << kOldOutput;
         QTest::newRow("Exit during a run") << "exit-during-run" << 1 << untouched << converted;
         QTest::newRow("close during a run") << "close-during-run" << 0 << untouched << converted;

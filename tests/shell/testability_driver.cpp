@@ -3,6 +3,7 @@
 // asks for it (QT_LOAD_TESTABILITY), so the program is started exactly as a
 // user starts it. ZORVANE_DRIVE names what the user does:
 //   exit, close                  click Exit / close the main window at once
+//   ctrl-q                       press Ctrl+Q at once
 //   exit-during-run, close-...   Show files, Convert, then the same during
 //                                the pause after the first file
 //   exit-during-file, close-...  the same while the first file converts,
@@ -79,6 +80,13 @@ void ReportFolder() {
 void Drive(const QByteArray& script) {
     if (script == "exit") {
         Click("Button2");
+    } else if (script == "ctrl-q") {
+        // Keys reach a shortcut only in the active window, as the user's do.
+        MainWindow()->activateWindow();
+        if (!QTest::qWaitForWindowActive(MainWindow())) {
+            qFatal("driver: the main window never became active");
+        }
+        QTest::keyClick(MainWindow(), Qt::Key_Q, Qt::ControlModifier);
     } else if (script == "close") {
         MainWindow()->close();
     } else if (script == "exit-during-run" || script == "close-during-run") {

@@ -24,6 +24,7 @@
 #include "command_line.h"
 #include "folder_dialog.h"
 #include "main_window.h"
+#include "results_view.h"
 #include "shell_fixtures.h"
 #include "window_controls.h"
 
@@ -34,7 +35,9 @@ using zorvane::testing::Control;
 using zorvane::testing::Convert;
 using zorvane::testing::CrLfLines;
 using zorvane::testing::ErrorRecorder;
+using zorvane::testing::LabelText;
 using zorvane::testing::ListEntries;
+using zorvane::testing::MemoLines;
 using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
 
@@ -187,17 +190,32 @@ private slots:
         QCOMPARE(start.names(), QStringList{"start.aqh"});
     }
 
-    void aNewFolderEmptiesTheListAndWaitsForShowFiles() {
+    // Nothing of the folder left behind stays on screen: not its list, nor
+    // what its last run reported.
+    void aNewFolderStartsAsTheFirstOneDid() {
         QuoteFolder start;
         start.write("start.aqh", OneDayQuotes());
+        start.write("zfaulty.aqh", "x\r\n");
         OtherFolder other;
         TForm1& window = OpenWindow();
+        Click(window, "CheckBox1");
         Click(window, "Button3");
-        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
+        Convert(window);
+        QVERIFY(Control<zorvane::ResultsView>(window, "Memo2")->lineCount() > 0 ||
+                !MemoLines(window, "Memo4").isEmpty());
+        QVERIFY(!MemoLines(window, "Memo3").isEmpty());
+        QVERIFY(!LabelText(window, "Label1").isEmpty());
+        QVERIFY(!LabelText(window, "Label2").isEmpty());
 
         window.openFolder(other.bytes().toStdString());
         QVERIFY(ListEntries(window).isEmpty());
-        QVERIFY(Control<QPlainTextEdit>(window, "Memo1")->toPlainText().isEmpty());
+        for (const char* memo : {"Memo1", "Memo3", "Memo4"}) {
+            QVERIFY2(MemoLines(window, memo).isEmpty(), memo);
+        }
+        QCOMPARE(Control<zorvane::ResultsView>(window, "Memo2")->lineCount(), 0);
+        for (const char* label : {"Label1", "Label2"}) {
+            QVERIFY2(LabelText(window, label).isEmpty(), label);
+        }
         QVERIFY(!Control<QPushButton>(window, "Button1")->isEnabled());
     }
 
