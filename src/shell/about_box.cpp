@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "layout_fonts.h"
 #include "link_opener.h"
 #include "program_links.h"
 #include "ui_about_box.h"
@@ -40,6 +41,7 @@ QSize OuterSizeFor(const QWidget& box) {
 }  // namespace
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm2>()) {
+    UseLayoutFonts();
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

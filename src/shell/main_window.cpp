@@ -11,6 +11,7 @@
 #include "enabled_follower.h"
 #include "error_display.h"
 #include "folder_dialog.h"
+#include "layout_fonts.h"
 #include "link_opener.h"
 #include "program_links.h"
 #include "ui_main_window.h"
@@ -53,10 +54,16 @@ void EnterMenuBar(QMenuBar& menu) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
+    UseLayoutFonts();
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+
+    // The count box is a line high and as wide as the buttons. Inside its
+    // frame, with no page margin as a one-line edit box has none, "10000
+    // ".aqh" files" fits it whole; a text page's margin wrapped it.
+    ui_->Memo1->document()->setDocumentMargin(0);
 
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
