@@ -1,6 +1,6 @@
 #!/bin/sh
 # Takes docs/screenshot.png: the real program under Xvfb in a scratch copy of
-# some of the sample quotes, after Show files, Show results and Convert. A user's
+# the sample quotes, after Show files, Show results and Convert. A user's
 # clicks are played by the test driver library that Qt loads on request.
 # Installs xvfb, xauth and imagemagick where they are missing and builds,
 # with the tests (BUILD, by default build/).
@@ -11,8 +11,7 @@ build=$(realpath "${BUILD:-build}")
 driver=$(dirname "$(find "$build" -name libqttestability.so | head -n 1)")
 folder=$(mktemp -d "${TMPDIR:-/tmp}/zorvane-shot.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
-# The last file listed is one with lines, so that the results view shows them.
-cp examples/quotes/acme.aqh examples/quotes/broken.aqh examples/quotes/Globex.AQH "$folder"
+cp examples/quotes/* "$folder"
 out=$(pwd)/docs/screenshot.png
 
 (
