@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,6 +71,55 @@ Strings WithFaultShim(Strings conditions) {
     return conditions;
 }
 
+// The converter's path for `user`: the build tree's own binary for the user
+// running the tests, and for another user a copy of it in a folder anyone
+// may enter, since the build tree may lie in a private folder (a clone in
+// /root, or in one made by mktemp -d) that the other user cannot reach.
+std::string ConverterFor(const std::optional<zorvane::testing::OrdinaryUser>& user) {
+    if (!user) {
+        return ZORVANE_CONVERT;
+    }
+    // Removed when the tests end.
+    struct SharedFolder {
+        std::string path =
+            (std::filesystem::temp_directory_path() / "zorvane-convert-copy-XXXXXX").string();
+        SharedFolder() {
+            if (::mkdtemp(path.data()) == nullptr) {
+                ADD_FAILURE() << "no temporary folder";
+            }
+        }
+        ~SharedFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const SharedFolder shared;
+    static const std::string copy = [] {
+        const std::string path = shared.path + "/zorvane-convert";
+        const int from = ::open(ZORVANE_CONVERT, O_RDONLY | O_CLOEXEC);
+        const int to = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        char buffer[65536];
+        ssize_t got = 0;
+        while (from >= 0 && to >= 0 && (got = ::read(from, buffer, sizeof buffer)) > 0) {
+            if (::write(to, buffer, size_t(got)) != got) {
+                got = -1;
+                break;
+            }
+        }
+        const bool copied = from >= 0 && to >= 0 && got == 0;
+        ::close(from);
+        ::close(to);
+        // umask may have narrowed both.
+        if (!copied || ::chmod(shared.path.c_str(), 0755) != 0 ||
+            ::chmod(path.c_str(), 0755) != 0) {
+            ADD_FAILURE() << "could not copy " << ZORVANE_CONVERT
+                          << " where another user reaches it";
+        }
+        return path;
+    }();
+    return copy;
+}
+
 // The converter as a user or a script starts it, with nothing on its
 // standard input.
 class Converter {
@@ -90,7 +140,8 @@ public:
                 return;
             }
         }
-        std::vector<char*> argv{const_cast<char*>(ZORVANE_CONVERT)};
+        const std::string program = ConverterFor(launch.user);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : launch.arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
