@@ -119,12 +119,14 @@ void ConversionWorker::wait() {
 void ConversionWorker::run(std::string directory, std::vector<QuoteEntry> entries,
                            std::chrono::milliseconds pauseLength, std::chrono::milliseconds pace,
                            Finished finished) {
-    std::optional<std::string> error;
+    std::optional<ConversionError> error;
     try {
         RelayedViews views(*this, pauseLength, pace);
         RunConversion(directory, entries, views, &*stop_);
-    } catch (const std::exception& failure) {
-        error = failure.what();
+    } catch (...) {
+        // Anything thrown, a foreign exception too, ends here as the error
+        // object: its text is made where every command's is, in the window.
+        error = CurrentExceptionAsConversionError();
     }
     post([this, finished = std::move(finished), error = std::move(error)] {
         // The thread is at its end; joining it now lets the next run start.

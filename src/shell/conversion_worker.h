@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion_error.h"
 #include "conversion_run.h"
 #include "quote_entry.h"
 
@@ -24,8 +25,9 @@ namespace zorvane {
 
 class ConversionWorker {
 public:
-    // An error that ended the run, with its text as the core words it.
-    using Finished = std::function<void(const std::optional<std::string>& error)>;
+    // The error that ended the run, if one did: whatever was thrown, as the
+    // one error type every command shows.
+    using Finished = std::function<void(const std::optional<ConversionError>& error)>;
 
     // Reports go to `views`, run on the thread `receiver` lives on, and are
     // dropped once `receiver` is gone. Their pause is never called.

@@ -32,12 +32,15 @@ void ShowError(QWidget* parent, const std::string& message) {
     CurrentDisplay()(parent, VisibleText(QFile::decodeName(QByteArray::fromStdString(shown))));
 }
 
-void ShowCurrentException(QWidget* parent) {
-    const ConversionError error = CurrentExceptionAsConversionError();
+void ShowConversionError(QWidget* parent, const ConversionError& error) {
     // A file's error keeps the words users know, the file being in sight in
     // the list; a folder's error says which folder, as entries never hold "/".
     const bool aboutFolder = error.entry().starts_with('/');
     ShowError(parent, aboutFolder ? error.entry() + ": " + error.what() : error.what());
+}
+
+void ShowCurrentException(QWidget* parent) {
+    ShowConversionError(parent, CurrentExceptionAsConversionError());
 }
 
 }  // namespace zorvane

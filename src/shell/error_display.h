@@ -13,6 +13,8 @@ class QWidget;
 
 namespace zorvane {
 
+class ConversionError;
+
 // Shows the message, already in its final form, with the window that
 // raised it as parent. The program's display is a modal message box.
 using ErrorDisplay = std::function<void(QWidget* parent, const QString& message)>;
@@ -26,6 +28,10 @@ ErrorDisplay ReplaceErrorDisplay(ErrorDisplay display);
 // The message as users see it (a closing period where the text lacks one),
 // decoded for display; paths in it are in the file system's encoding.
 void ShowError(QWidget* parent, const std::string& message);
+
+// Shows an error the way every command shows its own: a file's error in
+// the words users know, a folder's with the folder named.
+void ShowConversionError(QWidget* parent, const ConversionError& error);
 
 // Shows the exception being handled in the program's own words; the text
 // of a foreign exception never reaches the user. To be called in a catch.

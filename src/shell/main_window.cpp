@@ -119,7 +119,7 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() {
     ReportErrors(this, [this] {
         worker_.start(CurrentDirectory(), entries_, pauseLength_.value_or(kPauseAfterEachFile),
-                      [this](const std::optional<std::string>& error) { endRun(error); });
+                      [this](const std::optional<ConversionError>& error) { endRun(error); });
         setListCommandsEnabled(false);
     });
 }
@@ -206,11 +206,11 @@ void TForm1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
 }
 
-void TForm1::endRun(const std::optional<std::string>& error) {
+void TForm1::endRun(const std::optional<ConversionError>& error) {
     // A file the run did not finish leaves no percentage behind.
     SetLabelText(*ui_->Label2, doneProgress_);
     if (error) {
-        ShowError(this, *error);
+        ShowConversionError(this, *error);
     }
     setListCommandsEnabled(true);
     emit runFinished();

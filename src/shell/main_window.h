@@ -75,7 +75,7 @@ private:
     void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override;
     bool pause(std::chrono::milliseconds duration) override;
 
-    void endRun(const std::optional<std::string>& error);
+    void endRun(const std::optional<ConversionError>& error);
     // Show files and Convert would change the list under a running
     // conversion, so they rest while it runs; every other command stays.
     void setListCommandsEnabled(bool enabled);

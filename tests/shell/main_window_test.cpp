@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +24,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "conversion_error.h"
+#include "faulty_file_system.h"
 #include "folder_dialog.h"
 #include "main_window.h"
 #include "results_view.h"
@@ -43,6 +48,7 @@ using zorvane::testing::QuoteFolder;
 
 using FolderChange = std::function<void(const QuoteFolder&)>;
 Q_DECLARE_METATYPE(FolderChange)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
@@ -303,6 +309,48 @@ private slots:
         QCOMPARE(MemoLines(window, "Memo1"), QStringList{"1 \".aqh\" files"});
         QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
         QVERIFY(Control<QPushButton>(window, "Button3")->isEnabled());
+    }
+
+    // Whatever ends a run reaches the user as every other command's errors
+    // do, in the program's own words: never a library's text, and a
+    // foreign exception does not end the program.
+    void whateverEndsARunIsShownInTheProgramsWords_data() {
+        QTest::addColumn<std::function<void()>>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("out of memory")
+            << std::function<void()>([] { throw std::bad_alloc(); }) << QString("Out of memory.");
+        QTest::newRow("a library's exception")
+            << std::function<void()>([] { throw std::out_of_range("vector::_M_range_check"); })
+            << QString("Unexpected error.");
+        QTest::newRow("not an exception class")
+            << std::function<void()>([] { throw 42; }) << QString("Unexpected error.");
+        QTest::newRow("a file's error") << std::function<void()>([] {
+            throw zorvane::ConversionError(zorvane::IoErrorText(EIO), "B.AQH");
+        }) << QString("I/O error 5.");
+    }
+
+    void whateverEndsARunIsShownInTheProgramsWords() {
+        QFETCH(std::function<void()>, fault);
+        QFETCH(QString, message);
+        QuoteFolder folder;
+        for (const char* name : {"a.aqh", "b.aqh"}) {
+            folder.write(name, kGoodQuotes);
+        }
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+        Click(window, "Button3");
+        zorvane::testing::FaultyFileSystem faults;
+        faults.beforeOpenInput = [&](const char* name) {
+            if (std::string_view(name) == "B.AQH" || std::string_view(name) == "b.aqh") {
+                fault();
+            }
+        };
+        const zorvane::ScopedFileSystem faulty(faults);
+
+        Convert(window);
+        QCOMPARE(errors.messages, QStringList{message});
+        QCOMPARE(MemoLines(window, "Memo4"), QStringList{"A.txt"});
+        QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
     }
 
     void aFailingFileStopsTheRunWithItsMessage_data() {
