@@ -6,7 +6,9 @@
 #include <chrono>
 #include <functional>
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -135,8 +137,9 @@ private slots:
 
     void tabOrderFollowsTheLayout() {
         const TForm1& window = OpenWindow();
+        // The logo, a link reached by Tab, comes after the designed order.
         const QStringList expected = {"Button1", "Memo1", "Memo2",     "ListBox1", "Memo3",
-                                      "Button2", "Memo4", "CheckBox1", "Button3"};
+                                      "Button2", "Memo4", "CheckBox1", "Button3",  "Image1"};
         QStringList order;
         QWidget* first = Control<QWidget>(window, "Button1");
         QWidget* at = first;
@@ -407,15 +410,28 @@ private slots:
         QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
     }
 
+    // Clicked, pressed with Space or Enter after Tab, or pressed by a screen reader.
     void logoOpensTheHomepage() {
         LinkRecorder links;
         TForm1& window = OpenWindow();
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
         Click(window, "CheckBox1");
         auto* logo = Control<QLabel>(window, "Image1");
         QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(logo->pixmap().size(), QSize(160, 50));
         Click(window, "Image1");
-        QCOMPARE(links.opened, QList<QUrl>{QUrl("http://www.melbrix.example")});
+        QVERIFY(!logo->hasFocus());  // a click leaves the focus where it was
+
+        Control<QWidget>(window, "Button3")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window.focusWidget(), logo);
+        QTest::keyClick(logo, Qt::Key_Space);
+        QTest::keyClick(logo, Qt::Key_Return);
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(logo);
+        QCOMPARE(link->role(), QAccessible::Link);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(links.opened, QList<QUrl>(4, QUrl("http://www.melbrix.example")));
     }
 };
 
