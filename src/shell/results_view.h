@@ -7,14 +7,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <QAbstractScrollArea>
 
 #include "conversion_control.h"
 #include "output_lines.h"
+#include "row_ranges.h"
+
+class QMimeData;
 
 namespace zorvane {
 
@@ -54,6 +57,8 @@ public:
     // Where the row is drawn, in the viewport's coordinates.
     QRect rowRect(int row) const;
     int topRow() const;
+    // What the primary selection is given for the selected lines.
+    std::unique_ptr<QMimeData> selectionData() const;
 
     void setLargeCopyBytes(uint64_t bytes) { largeCopyBytes_ = bytes; }
 
@@ -72,23 +77,29 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    using RowRange = std::pair<int, int>;  // first and last row
-
     int rowHeight() const;
     int rowsInSight() const;
     int rowAt(int y) const;
     void reset();
+    // The lines to open another file into or close: those shown so far may
+    // still be read for the primary selection.
+    OutputLines& linesToReplace();
     void updateScrollRange();
     void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
     void selectOnly(int first, int last);
     void toggle(int row);
+    void setSelection(RowRanges selection);
+    void offerSelection();
     void ensureVisible(int row);
     void fitToFileLater() const;
 
-    mutable OutputLines lines_;
-    std::vector<RowRange> selection_;  // sorted, apart
+    std::shared_ptr<OutputLines> lines_;
+    RowRanges selection_;
     int current_ = -1;
     int anchor_ = -1;
+    // A drag offers its selection once, when the button is released.
+    bool dragging_ = false;
+    bool offerWhenReleased_ = false;
     uint64_t largeCopyBytes_ = kLargeCopyBytes;
     mutable bool fitPending_ = false;
 };

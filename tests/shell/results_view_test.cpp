@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include "results_clipboard.h"
 #include "results_view.h"
 #include "shell_fixtures.h"
 
@@ -116,7 +117,9 @@ private slots:
         QCOMPARE(line, QByteArray("first"));
     }
 
-    void copiesWholeSelectedLinesInFileOrderAsBytes() {
+    // The view reads the bytes as Latin-1; the clipboard's text/plain is
+    // UTF-8, so a 0xE9 byte goes over as the "é" the row shows.
+    void copiesWholeSelectedLinesInFileOrder() {
         QuoteFolder folder;
         const QByteArray longLine(3000, 'y');
         folder.write("X.txt", "zero\r\n" + longLine + "\r\ntwo\xe9\r\nthree\r\n");
@@ -134,7 +137,8 @@ private slots:
         QTest::keySequence(&view, QKeySequence::Copy);
         const QMimeData* copied = QApplication::clipboard()->mimeData();
         QVERIFY(copied != nullptr);
-        QCOMPARE(copied->data("text/plain"), "zero\n" + longLine + "\ntwo\xe9\n");
+        QCOMPARE(copied->data("text/plain"), "zero\n" + longLine + "\ntwo\xc3\xa9\n");
+        QCOMPARE(copied->text(), QString::fromLatin1("zero\n" + longLine + "\ntwo\xe9\n"));
 
         QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, view.rowRect(1).center());
         QCOMPARE(view.selectedLines(), QByteArray("zero\ntwo\xe9\n"));
@@ -146,6 +150,51 @@ private slots:
 
         QTest::keySequence(&view, QKeySequence::SelectAll);
         QCOMPARE(view.selectedLines(), "zero\n" + longLine + "\ntwo\xe9\nthree\n");
+    }
+
+    void textGoesOutAsUtf8_data() {
+        QTest::addColumn<QByteArray>("latin1");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("nothing") << QByteArray() << QByteArray();
+        QTest::newRow("ASCII unchanged") << QByteArray("ABC,D,1\n") << QByteArray("ABC,D,1\n");
+        QTest::newRow("e acute") << QByteArray("caf\xe9") << QByteArray("caf\xc3\xa9");
+        QTest::newRow("the ends of the upper half")
+            << QByteArray("\x80\xbf\xc0\xff") << QByteArray("\xc2\x80\xc2\xbf\xc3\x80\xc3\xbf");
+        QTest::newRow("NUL and controls kept")
+            << QByteArray("a\0\r\xa0", 4) << QByteArray("a\0\r\xc2\xa0", 5);
+    }
+
+    void textGoesOutAsUtf8() {
+        QFETCH(QByteArray, latin1);
+        QFETCH(QByteArray, utf8);
+        QCOMPARE(zorvane::Latin1ToUtf8(latin1), utf8);
+        QCOMPARE(QString::fromUtf8(utf8), QString::fromLatin1(latin1));
+    }
+
+    // The primary selection is offered lines it reads only when a program
+    // asks for them; what it gives is what was selected when it was offered,
+    // even once the view shows another file.
+    void theSelectionIsOfferedAsUtf8Text() {
+        QuoteFolder folder;
+        folder.write("X.txt", "zero\r\none\xe9\r\ntwo\r\nthree\r\n");
+        folder.write("Y.txt", "other\r\n");
+        ResultsView view;
+        view.resize(300, 200);
+        view.showFile(PathOf(folder, "X.txt"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.rowRect(1).center());
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          view.rowRect(3).center());
+
+        const std::unique_ptr<QMimeData> offered = view.selectionData();
+        QCOMPARE(offered->formats(), QStringList{"text/plain"});
+        QVERIFY(offered->hasText());
+        view.showFile(PathOf(folder, "Y.txt"));
+        QCOMPARE(offered->data("text/plain"), QByteArray("one\xc3\xa9\ntwo\nthree\n"));
+        QCOMPARE(offered->text(), QString::fromLatin1("one\xe9\ntwo\nthree\n"));
+        QCOMPARE(view.line(0), QByteArray("other"));
     }
 
     // A copy is read in pieces of 256 KiB; a CR LF, or a CR alone, may
