@@ -16,6 +16,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "results_clipboard.h"
+#include "results_view_accessible.h"
 
 namespace zorvane {
 
@@ -43,6 +44,7 @@ LargeCopyQuestion ReplaceLargeCopyQuestion(LargeCopyQuestion question) {
 
 ResultsView::ResultsView(QWidget* parent)
     : QAbstractScrollArea(parent), lines_(std::make_shared<OutputLines>()) {
+    InstallResultsViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -99,6 +101,16 @@ bool ResultsView::isSelected(int row) const {
         std::upper_bound(selection_.begin(), selection_.end(), row,
                          [](int r, const RowRange& range) { return r < range.first; });
     return after != selection_.begin() && std::prev(after)->second >= row;
+}
+
+void ResultsView::setRowSelected(int row, bool selected) {
+    if (row >= 0 && row < lineCount() && isSelected(row) != selected) {
+        toggle(row);
+    }
+}
+
+void ResultsView::clearSelection() {
+    setSelection({});
 }
 
 QRect ResultsView::rowRect(int row) const {
@@ -224,8 +236,8 @@ void ResultsView::mousePressEvent(QMouseEvent* event) {
     }
     if (modifiers & Qt::ControlModifier) {
         toggle(row);
-        current_ = anchor_ = row;
-        viewport()->update();
+        anchor_ = row;
+        setCurrent(row);
     } else {
         moveCurrentTo(row, modifiers & Qt::ShiftModifier);
     }
@@ -292,6 +304,7 @@ void ResultsView::reset() {
     verticalScrollBar()->setValue(0);
     updateScrollRange();
     viewport()->update();
+    AnnounceRowsReset(*this);
 }
 
 OutputLines& ResultsView::linesToReplace() {
@@ -314,7 +327,7 @@ void ResultsView::moveCurrentTo(int row, Qt::KeyboardModifiers modifiers) {
         selectOnly(row, row);
         anchor_ = row;
     }
-    current_ = row;
+    setCurrent(row);
     ensureVisible(row);
 }
 
@@ -358,12 +371,24 @@ void ResultsView::setSelection(RowRanges selection) {
     if (selection == selection_) {
         return;
     }
-    selection_ = std::move(selection);
+    const RowRanges before = std::exchange(selection_, std::move(selection));
     viewport()->update();
+    AnnounceSelectionChange(*this, before, selection_);
     if (dragging_) {
         offerWhenReleased_ = true;
     } else {
         offerSelection();
+    }
+}
+
+void ResultsView::setCurrent(int row) {
+    if (row == current_) {
+        return;
+    }
+    current_ = row;
+    viewport()->update();
+    if (row >= 0 && hasFocus()) {
+        AnnounceCurrentRow(*this, row);
     }
 }
 
@@ -412,6 +437,7 @@ void ResultsView::fitToFileLater() const {
             self->anchor_ = std::min(self->anchor_, rows - 1);
             self->updateScrollRange();
             self->viewport()->update();
+            AnnounceRowsReset(*self);
         },
         Qt::QueuedConnection);
 }

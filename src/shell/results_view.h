@@ -2,7 +2,8 @@
 // the output file just written. A list of one-line rows that draws only the
 // rows in sight and keeps its selection as ranges of rows, so a file of
 // tens of millions of lines shows at once and costs no memory per line.
-// Lines can be selected and copied.
+// Lines can be selected and copied, and a screen reader reads the rows
+// (results_view_accessible.h).
 #pragma once
 
 #include <cstdint>
@@ -54,8 +55,18 @@ public:
     // The selected lines in file order, each followed by a line end.
     QByteArray selectedLines() const;
     bool isSelected(int row) const;
+    const RowRanges& selectedRanges() const { return selection_; }
+    int selectedRowCount() const { return int(RowsIn(selection_)); }
+    // Adds a row to the selection or takes it out, as a Ctrl-click does,
+    // without moving the current row.
+    void setRowSelected(int row, bool selected);
+    void clearSelection();
+    // The row the keyboard is at, or -1.
+    int currentRow() const { return current_; }
     // Where the row is drawn, in the viewport's coordinates.
     QRect rowRect(int row) const;
+    // The row drawn at the viewport's height `y`, or -1.
+    int rowAt(int y) const;
     int topRow() const;
     // What the primary selection is given for the selected lines.
     std::unique_ptr<QMimeData> selectionData() const;
@@ -79,7 +90,6 @@ protected:
 private:
     int rowHeight() const;
     int rowsInSight() const;
-    int rowAt(int y) const;
     void reset();
     // The lines to open another file into or close: those shown so far may
     // still be read for the primary selection.
@@ -89,6 +99,7 @@ private:
     void selectOnly(int first, int last);
     void toggle(int row);
     void setSelection(RowRanges selection);
+    void setCurrent(int row);
     void offerSelection();
     void ensureVisible(int row);
     void fitToFileLater() const;
