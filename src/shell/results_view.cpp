@@ -163,13 +163,16 @@ void ResultsView::paintEvent(QPaintEvent*) {
         painter.drawText(rect.adjusted(kTextMargin, 0, -kTextMargin, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(row));
         if (row == current_ && hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect;
-            option.backgroundColor =
-                palette().color(group, selected ? QPalette::Highlight : QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+            drawFocusMark(painter, rect, selected);
         }
+    }
+    if (current_ < 0 && hasFocus()) {
+        // Nothing is current until a key or a click picks a row; the first
+        // row, where a key starts, shows where the focus is, or the whole
+        // view when that row is out of sight or there are no rows.
+        const bool firstInSight = rows > 0 && top == 0;
+        drawFocusMark(painter, firstInSight ? rowRect(0) : viewport()->rect(),
+                      firstInSight && isSelected(0));
     }
 }
 
@@ -399,6 +402,16 @@ void ResultsView::offerSelection() {
     if (!selection_.empty() && clipboard->supportsSelection()) {
         clipboard->setMimeData(selectionData().release(), QClipboard::Selection);
     }
+}
+
+void ResultsView::drawFocusMark(QPainter& painter, const QRect& rect, bool selected) const {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect;
+    option.backgroundColor =
+        palette().color(group, selected ? QPalette::Highlight : QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void ResultsView::ensureVisible(int row) {

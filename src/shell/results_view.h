@@ -19,6 +19,7 @@
 #include "row_ranges.h"
 
 class QMimeData;
+class QPainter;
 
 namespace zorvane {
 
@@ -101,6 +102,7 @@ private:
     void setSelection(RowRanges selection);
     void setCurrent(int row);
     void offerSelection();
+    void drawFocusMark(QPainter& painter, const QRect& rect, bool selected) const;
     void ensureVisible(int row);
     void fitToFileLater() const;
 

@@ -3,6 +3,7 @@
 // cut short.
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QtTest>
 
@@ -17,6 +18,19 @@ namespace {
 
 std::string PathOf(const QuoteFolder& folder, const QByteArray& name) {
     return QFile::encodeName(folder.filePath(name)).toStdString();
+}
+
+// The smallest rectangle that holds every pixel in which the two differ.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect differing;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                differing |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return differing;
 }
 
 QList<QByteArray> Lines(const ResultsView& view) {
@@ -195,6 +209,44 @@ private slots:
         QCOMPARE(offered->data("text/plain"), QByteArray("one\xc3\xa9\ntwo\nthree\n"));
         QCOMPARE(offered->text(), QString::fromLatin1("one\xe9\ntwo\nthree\n"));
         QCOMPARE(view.line(0), QByteArray("other"));
+    }
+
+    // With no row current, the focus shows on the first row, where the keys
+    // start, or on the whole view when it has no rows.
+    void showsTheFocusBeforeARowIsCurrent_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("rows") << QByteArray("first\r\nsecond\r\n");
+        QTest::newRow("no rows") << QByteArray();
+    }
+
+    void showsTheFocusBeforeARowIsCurrent() {
+        QFETCH(QByteArray, bytes);
+        QuoteFolder folder;
+        folder.write("X.txt", bytes);
+        QWidget window;
+        auto* view = new ResultsView(&window);
+        view->setGeometry(0, 0, 300, 200);
+        view->showFile(PathOf(folder, "X.txt"));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QImage unfocused = view->viewport()->grab().toImage();
+        // Reached by Tab: styles mark the focus once the keyboard moved it.
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->currentRow(), -1);
+
+        const QRect mark = Difference(unfocused, view->viewport()->grab().toImage());
+        QVERIFY2(!mark.isEmpty(), "no focus mark");
+        if (view->lineCount() > 0) {
+            QVERIFY(view->rowRect(0).contains(mark));
+            QTest::keyClick(view, Qt::Key_Down);
+            QCOMPARE(view->currentRow(), 0);
+        } else {
+            // Around the view's edges, not a mark in one spot.
+            QVERIFY(mark.width() > view->viewport()->width() / 2);
+            QVERIFY(mark.height() > view->viewport()->height() / 2);
+        }
     }
 
     // A copy is read in pieces of 256 KiB; a CR LF, or a CR alone, may
