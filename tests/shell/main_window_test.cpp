@@ -433,6 +433,38 @@ private slots:
         link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(links.opened, QList<QUrl>(4, QUrl("http://www.melbrix.example")));
     }
+
+    // Screen readers name the views, the list and the logo, which show no
+    // caption of their own.
+    void controlsAreNamedForScreenReaders_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::newRow("file count") << "Memo1"
+                                    << "File count" << QAccessible::EditableText;
+        QTest::newRow("faulty files") << "Memo3"
+                                      << "Faulty files" << QAccessible::EditableText;
+        QTest::newRow("output files") << "Memo4"
+                                      << "Output files" << QAccessible::EditableText;
+        QTest::newRow("quote files") << "ListBox1"
+                                     << "Quote files" << QAccessible::List;
+        QTest::newRow("results") << "Memo2"
+                                 << "Results" << QAccessible::List;
+        QTest::newRow("logo") << "Image1"
+                              << "Homepage" << QAccessible::Link;
+    }
+
+    void controlsAreNamedForScreenReaders() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, role);
+        const TForm1& window = OpenWindow();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(
+            Control<QWidget>(window, control.toLatin1().constData()));
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->role(), role);
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
