@@ -54,6 +54,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     appliedFrame_ = FrameOf(*this);
     SetOuterSize(*this, OuterSizeFor(*this), Resizing::Free);
 
+    // The box opens on OK, the links following it in the tab order: the
+    // logo, made first, would otherwise take the focus.
+    ui_->Button1->setFocus();
+
     connect(ui_->Image1, &ClickableLabel::clicked, this, &TForm2::Image1Click);
     connect(ui_->Label3, &ClickableLabel::clicked, this, &TForm2::Label3Click);
     connect(ui_->Label4, &ClickableLabel::clicked, this, &TForm2::Label4Click);

@@ -15,6 +15,9 @@
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 
+#include "results_clipboard.h"
+#include "results_view_accessible.h"
+
 namespace zorvane {
 
 namespace {
@@ -39,7 +42,9 @@ LargeCopyQuestion ReplaceLargeCopyQuestion(LargeCopyQuestion question) {
     return std::exchange(CurrentLargeCopyQuestion(), std::move(question));
 }
 
-ResultsView::ResultsView(QWidget* parent) : QAbstractScrollArea(parent) {
+ResultsView::ResultsView(QWidget* parent)
+    : QAbstractScrollArea(parent), lines_(std::make_shared<OutputLines>()) {
+    InstallResultsViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -48,29 +53,29 @@ ResultsView::ResultsView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void ResultsView::showFile(const std::string& path, const OutputLineIndex& index) {
-    lines_.open(path, index);
+    linesToReplace().open(path, index);
     reset();
 }
 
 void ResultsView::showFile(const std::string& path) {
-    lines_.open(path);
+    linesToReplace().open(path);
     reset();
 }
 
 void ResultsView::clear() {
-    lines_.close();
+    linesToReplace().close();
     reset();
 }
 
 int ResultsView::lineCount() const {
-    return int(std::min<uint64_t>(lines_.lineCount(), INT_MAX));
+    return int(std::min<uint64_t>(lines_->lineCount(), INT_MAX));
 }
 
 QByteArray ResultsView::line(int row) const {
     if (row < 0) {
         return {};
     }
-    QByteArray bytes = lines_.line(uint64_t(row));
+    QByteArray bytes = lines_->line(uint64_t(row));
     fitToFileLater();
     return bytes;
 }
@@ -80,16 +85,13 @@ QString ResultsView::shownText(int row) const {
         return {};
     }
     // The file's bytes are Latin-1 text to the eye; any byte shows as one character.
-    const QByteArray bytes = lines_.line(uint64_t(row), kShownBytesPerLine);
+    const QByteArray bytes = lines_->line(uint64_t(row), kShownBytesPerLine);
     fitToFileLater();
     return QString::fromLatin1(bytes);
 }
 
 QByteArray ResultsView::selectedLines() const {
-    QByteArray text;
-    for (const auto& [first, last] : selection_) {
-        lines_.appendLines(uint64_t(first), uint64_t(last), text);
-    }
+    QByteArray text = LinesOf(*lines_, selection_);
     fitToFileLater();
     return text;
 }
@@ -101,6 +103,16 @@ bool ResultsView::isSelected(int row) const {
     return after != selection_.begin() && std::prev(after)->second >= row;
 }
 
+void ResultsView::setRowSelected(int row, bool selected) {
+    if (row >= 0 && row < lineCount() && isSelected(row) != selected) {
+        toggle(row);
+    }
+}
+
+void ResultsView::clearSelection() {
+    setSelection({});
+}
+
 QRect ResultsView::rowRect(int row) const {
     return {0, (row - topRow()) * rowHeight(), viewport()->width(), rowHeight()};
 }
@@ -109,21 +121,23 @@ int ResultsView::topRow() const {
     return verticalScrollBar()->value();
 }
 
+std::unique_ptr<QMimeData> ResultsView::selectionData() const {
+    return std::make_unique<SelectedLinesData>(lines_, selection_);
+}
+
 void ResultsView::copySelection() {
     if (selection_.empty()) {
         return;
     }
     uint64_t bytes = 0;
     for (const auto& [first, last] : selection_) {
-        bytes += lines_.spanBytes(uint64_t(first), uint64_t(last));
+        bytes += lines_->spanBytes(uint64_t(first), uint64_t(last));
     }
     if (bytes > largeCopyBytes_ && !CurrentLargeCopyQuestion()(this, bytes)) {
         return;
     }
-    // The bytes go over as they are: no text object per line, no wide copy.
-    auto* copied = new QMimeData;
-    copied->setData(QStringLiteral("text/plain"), selectedLines());
-    QGuiApplication::clipboard()->setMimeData(copied);
+    // No text object per line, no wide copy: the bytes go over in one array.
+    QGuiApplication::clipboard()->setMimeData(NewLinesData(selectedLines()));
 }
 
 void ResultsView::selectAll() {
@@ -149,13 +163,16 @@ void ResultsView::paintEvent(QPaintEvent*) {
         painter.drawText(rect.adjusted(kTextMargin, 0, -kTextMargin, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(row));
         if (row == current_ && hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect;
-            option.backgroundColor =
-                palette().color(group, selected ? QPalette::Highlight : QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+            drawFocusMark(painter, rect, selected);
         }
+    }
+    if (current_ < 0 && hasFocus()) {
+        // Nothing is current until a key or a click picks a row; the first
+        // row, where a key starts, shows where the focus is, or the whole
+        // view when that row is out of sight or there are no rows.
+        const bool firstInSight = rows > 0 && top == 0;
+        drawFocusMark(painter, firstInSight ? rowRect(0) : viewport()->rect(),
+                      firstInSight && isSelected(0));
     }
 }
 
@@ -205,6 +222,7 @@ void ResultsView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ResultsView::mousePressEvent(QMouseEvent* event) {
+    dragging_ = event->button() == Qt::LeftButton;
     const int row = rowAt(event->position().toPoint().y());
     if (row < 0) {
         return;
@@ -221,8 +239,8 @@ void ResultsView::mousePressEvent(QMouseEvent* event) {
     }
     if (modifiers & Qt::ControlModifier) {
         toggle(row);
-        current_ = anchor_ = row;
-        viewport()->update();
+        anchor_ = row;
+        setCurrent(row);
     } else {
         moveCurrentTo(row, modifiers & Qt::ShiftModifier);
     }
@@ -238,7 +256,13 @@ void ResultsView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ResultsView::mouseReleaseEvent(QMouseEvent* event) {
-    // The press chose the rows; the release has nothing left to do.
+    // The press and the drag chose the rows; they go to the primary selection now.
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        if (std::exchange(offerWhenReleased_, false)) {
+            offerSelection();
+        }
+    }
     event->accept();
 }
 
@@ -279,9 +303,18 @@ int ResultsView::rowAt(int y) const {
 void ResultsView::reset() {
     selection_.clear();
     current_ = anchor_ = -1;
+    offerWhenReleased_ = false;
     verticalScrollBar()->setValue(0);
     updateScrollRange();
     viewport()->update();
+    AnnounceRowsReset(*this);
+}
+
+OutputLines& ResultsView::linesToReplace() {
+    if (lines_.use_count() > 1) {
+        lines_ = std::make_shared<OutputLines>();
+    }
+    return *lines_;
 }
 
 void ResultsView::updateScrollRange() {
@@ -297,31 +330,31 @@ void ResultsView::moveCurrentTo(int row, Qt::KeyboardModifiers modifiers) {
         selectOnly(row, row);
         anchor_ = row;
     }
-    current_ = row;
+    setCurrent(row);
     ensureVisible(row);
 }
 
 void ResultsView::selectOnly(int first, int last) {
-    selection_ = {{std::min(first, last), std::max(first, last)}};
-    viewport()->update();
+    setSelection({{std::min(first, last), std::max(first, last)}});
 }
 
 void ResultsView::toggle(int row) {
     if (!isSelected(row)) {
-        selection_.push_back({row, row});
-        std::sort(selection_.begin(), selection_.end());
-        std::vector<RowRange> merged;
-        for (const RowRange& range : selection_) {
+        RowRanges added = selection_;
+        added.push_back({row, row});
+        std::sort(added.begin(), added.end());
+        RowRanges merged;
+        for (const RowRange& range : added) {
             if (!merged.empty() && merged.back().second + 1 >= range.first) {
                 merged.back().second = std::max(merged.back().second, range.second);
             } else {
                 merged.push_back(range);
             }
         }
-        selection_ = std::move(merged);
+        setSelection(std::move(merged));
         return;
     }
-    std::vector<RowRange> rest;
+    RowRanges rest;
     for (const RowRange& range : selection_) {
         if (row < range.first || row > range.second) {
             rest.push_back(range);
@@ -334,7 +367,51 @@ void ResultsView::toggle(int row) {
             rest.push_back({row + 1, range.second});
         }
     }
-    selection_ = std::move(rest);
+    setSelection(std::move(rest));
+}
+
+void ResultsView::setSelection(RowRanges selection) {
+    if (selection == selection_) {
+        return;
+    }
+    const RowRanges before = std::exchange(selection_, std::move(selection));
+    viewport()->update();
+    AnnounceSelectionChange(*this, before, selection_);
+    if (dragging_) {
+        offerWhenReleased_ = true;
+    } else {
+        offerSelection();
+    }
+}
+
+void ResultsView::setCurrent(int row) {
+    if (row == current_) {
+        return;
+    }
+    current_ = row;
+    viewport()->update();
+    if (row >= 0 && hasFocus()) {
+        AnnounceCurrentRow(*this, row);
+    }
+}
+
+void ResultsView::offerSelection() {
+    // Selected text is offered to a middle click, as text views on X do.
+    // An empty selection leaves the last offer standing, as theirs does.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!selection_.empty() && clipboard->supportsSelection()) {
+        clipboard->setMimeData(selectionData().release(), QClipboard::Selection);
+    }
+}
+
+void ResultsView::drawFocusMark(QPainter& painter, const QRect& rect, bool selected) const {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect;
+    option.backgroundColor =
+        palette().color(group, selected ? QPalette::Highlight : QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void ResultsView::ensureVisible(int row) {
@@ -347,7 +424,7 @@ void ResultsView::ensureVisible(int row) {
 }
 
 void ResultsView::fitToFileLater() const {
-    if (!lines_.cutShort() || fitPending_) {
+    if (!lines_->cutShort() || fitPending_) {
         return;
     }
     fitPending_ = true;
@@ -358,11 +435,11 @@ void ResultsView::fitToFileLater() const {
         self,
         [self] {
             self->fitPending_ = false;
-            if (!self->lines_.fitToFile()) {
+            if (!self->lines_->fitToFile()) {
                 return;
             }
             const int rows = self->lineCount();
-            std::vector<RowRange> kept;
+            RowRanges kept;
             for (RowRange range : self->selection_) {
                 if (range.first < rows) {
                     kept.push_back({range.first, std::min(range.second, rows - 1)});
@@ -373,6 +450,7 @@ void ResultsView::fitToFileLater() const {
             self->anchor_ = std::min(self->anchor_, rows - 1);
             self->updateScrollRange();
             self->viewport()->update();
+            AnnounceRowsReset(*self);
         },
         Qt::QueuedConnection);
 }

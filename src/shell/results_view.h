@@ -2,19 +2,24 @@
 // the output file just written. A list of one-line rows that draws only the
 // rows in sight and keeps its selection as ranges of rows, so a file of
 // tens of millions of lines shows at once and costs no memory per line.
-// Lines can be selected and copied.
+// Lines can be selected and copied, and a screen reader reads the rows
+// (results_view_accessible.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <QAbstractScrollArea>
 
 #include "conversion_control.h"
 #include "output_lines.h"
+#include "row_ranges.h"
+
+class QMimeData;
+class QPainter;
 
 namespace zorvane {
 
@@ -51,9 +56,21 @@ public:
     // The selected lines in file order, each followed by a line end.
     QByteArray selectedLines() const;
     bool isSelected(int row) const;
+    const RowRanges& selectedRanges() const { return selection_; }
+    int selectedRowCount() const { return int(RowsIn(selection_)); }
+    // Adds a row to the selection or takes it out, as a Ctrl-click does,
+    // without moving the current row.
+    void setRowSelected(int row, bool selected);
+    void clearSelection();
+    // The row the keyboard is at, or -1.
+    int currentRow() const { return current_; }
     // Where the row is drawn, in the viewport's coordinates.
     QRect rowRect(int row) const;
+    // The row drawn at the viewport's height `y`, or -1.
+    int rowAt(int y) const;
     int topRow() const;
+    // What the primary selection is given for the selected lines.
+    std::unique_ptr<QMimeData> selectionData() const;
 
     void setLargeCopyBytes(uint64_t bytes) { largeCopyBytes_ = bytes; }
 
@@ -72,23 +89,30 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    using RowRange = std::pair<int, int>;  // first and last row
-
     int rowHeight() const;
     int rowsInSight() const;
-    int rowAt(int y) const;
     void reset();
+    // The lines to open another file into or close: those shown so far may
+    // still be read for the primary selection.
+    OutputLines& linesToReplace();
     void updateScrollRange();
     void moveCurrentTo(int row, Qt::KeyboardModifiers modifiers);
     void selectOnly(int first, int last);
     void toggle(int row);
+    void setSelection(RowRanges selection);
+    void setCurrent(int row);
+    void offerSelection();
+    void drawFocusMark(QPainter& painter, const QRect& rect, bool selected) const;
     void ensureVisible(int row);
     void fitToFileLater() const;
 
-    mutable OutputLines lines_;
-    std::vector<RowRange> selection_;  // sorted, apart
+    std::shared_ptr<OutputLines> lines_;
+    RowRanges selection_;
     int current_ = -1;
     int anchor_ = -1;
+    // A drag offers its selection once, when the button is released.
+    bool dragging_ = false;
+    bool offerWhenReleased_ = false;
     uint64_t largeCopyBytes_ = kLargeCopyBytes;
     mutable bool fitPending_ = false;
 };

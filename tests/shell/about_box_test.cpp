@@ -3,6 +3,7 @@
 // every text whole in whatever fonts the machine has.
 #include <functional>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -125,6 +126,64 @@ private slots:
             links.opened,
             (QList<QUrl>{QUrl("http://www.melbrix.example"), QUrl("http://www.melbrix.example"),
                          QUrl("mailto:zv@melbrix.example?subject=Zorvane-questions")}));
+    }
+
+    // The links come after OK in the tab order, open with Space or Enter,
+    // and are links a screen reader can press.
+    void linksWorkFromTheKeyboardAndForScreenReaders() {
+        LinkRecorder links;
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QUrl homepage("http://www.melbrix.example");
+        const QUrl mail("mailto:zv@melbrix.example?subject=Zorvane-questions");
+
+        WithAboutBox(window, [&](TForm2& box) {
+            // Active in its own right, not only as the main window's child.
+            box.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &box);
+            auto* ok = box.findChild<QPushButton*>("Button1");
+            QTRY_COMPARE(box.focusWidget(), ok);
+            const QImage unfocused = box.findChild<QLabel*>("Label3")->grab().toImage();
+
+            const std::pair<const char*, Qt::Key> presses[] = {
+                {"Image1", Qt::Key_Space}, {"Label3", Qt::Key_Return}, {"Label4", Qt::Key_Enter}};
+            for (const auto& [name, key] : presses) {
+                QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+                QCOMPARE(box.focusWidget()->objectName(), QString(name));
+                QTest::keyClick(box.focusWidget(), key);
+            }
+            QCOMPARE(links.opened, (QList<QUrl>{homepage, homepage, mail}));
+            QVERIFY2(box.isVisible(), "Enter on a link pressed OK as well");
+            QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(box.focusWidget(), ok);
+
+            // Focused, a link shows it; it looks as before once the focus moves on.
+            auto* label3 = box.findChild<QLabel*>("Label3");
+            QTest::keyClick(ok, Qt::Key_Tab, Qt::ShiftModifier);
+            QTest::keyClick(box.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(box.focusWidget(), label3);
+            QVERIFY(label3->grab().toImage() != unfocused);
+            QTest::keyClick(label3, Qt::Key_Tab);
+            QCOMPARE(label3->grab().toImage(), unfocused);
+
+            links.opened.clear();
+            const std::pair<const char*, const char*> names[] = {{"Image1", "Homepage"},
+                                                                 {"Label3", "www.melbrix.example"},
+                                                                 {"Label4", "zv@melbrix.example"}};
+            for (const auto& [name, accessibleName] : names) {
+                QAccessibleInterface* link =
+                    QAccessible::queryAccessibleInterface(box.findChild<QLabel*>(name));
+                QCOMPARE(link->role(), QAccessible::Link);
+                QCOMPARE(link->text(QAccessible::Name), QString(accessibleName));
+                QVERIFY(link->state().focusable);
+                QAccessibleActionInterface* actions = link->actionInterface();
+                QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+                actions->doAction(QAccessibleActionInterface::pressAction());
+            }
+            QCOMPARE(links.opened, (QList<QUrl>{homepage, homepage, mail}));
+            box.close();
+        });
     }
 };
 

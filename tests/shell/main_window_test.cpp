@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -143,8 +145,9 @@ private slots:
 
     void tabOrderFollowsTheLayout() {
         const TForm1& window = OpenWindow();
+        // The logo, a link reached by Tab, comes after the designed order.
         const QStringList expected = {"Button1", "Memo1", "Memo2",     "ListBox1", "Memo3",
-                                      "Button2", "Memo4", "CheckBox1", "Button3"};
+                                      "Button2", "Memo4", "CheckBox1", "Button3",  "Image1"};
         QStringList order;
         QWidget* first = Control<QWidget>(window, "Button1");
         QWidget* at = first;
@@ -513,15 +516,60 @@ private slots:
         QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
     }
 
+    // Clicked, pressed with Space or Enter after Tab, or pressed by a screen reader.
     void logoOpensTheHomepage() {
         LinkRecorder links;
         TForm1& window = OpenWindow();
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
         Click(window, "CheckBox1");
         auto* logo = Control<QLabel>(window, "Image1");
         QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(logo->pixmap().size(), QSize(160, 50));
         Click(window, "Image1");
-        QCOMPARE(links.opened, QList<QUrl>{QUrl("http://www.melbrix.example")});
+        QVERIFY(!logo->hasFocus());  // a click leaves the focus where it was
+
+        Control<QWidget>(window, "Button3")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window.focusWidget(), logo);
+        QTest::keyClick(logo, Qt::Key_Space);
+        QTest::keyClick(logo, Qt::Key_Return);
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(logo);
+        QCOMPARE(link->role(), QAccessible::Link);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(links.opened, QList<QUrl>(4, QUrl("http://www.melbrix.example")));
+    }
+
+    // Screen readers name the views, the list and the logo, which show no
+    // caption of their own.
+    void controlsAreNamedForScreenReaders_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::newRow("file count") << "Memo1"
+                                    << "File count" << QAccessible::EditableText;
+        QTest::newRow("faulty files") << "Memo3"
+                                      << "Faulty files" << QAccessible::EditableText;
+        QTest::newRow("output files") << "Memo4"
+                                      << "Output files" << QAccessible::EditableText;
+        QTest::newRow("quote files") << "ListBox1"
+                                     << "Quote files" << QAccessible::List;
+        QTest::newRow("results") << "Memo2"
+                                 << "Results" << QAccessible::List;
+        QTest::newRow("logo") << "Image1"
+                              << "Homepage" << QAccessible::Link;
+    }
+
+    void controlsAreNamedForScreenReaders() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, role);
+        const TForm1& window = OpenWindow();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(
+            Control<QWidget>(window, control.toLatin1().constData()));
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->role(), role);
     }
 };
 

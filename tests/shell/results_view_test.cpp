@@ -3,9 +3,11 @@
 // cut short.
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QtTest>
 
+#include "results_clipboard.h"
 #include "results_view.h"
 #include "shell_fixtures.h"
 
@@ -16,6 +18,19 @@ namespace {
 
 std::string PathOf(const QuoteFolder& folder, const QByteArray& name) {
     return QFile::encodeName(folder.filePath(name)).toStdString();
+}
+
+// The smallest rectangle that holds every pixel in which the two differ.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect differing;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                differing |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return differing;
 }
 
 QList<QByteArray> Lines(const ResultsView& view) {
@@ -116,7 +131,9 @@ private slots:
         QCOMPARE(line, QByteArray("first"));
     }
 
-    void copiesWholeSelectedLinesInFileOrderAsBytes() {
+    // The view reads the bytes as Latin-1; the clipboard's text/plain is
+    // UTF-8, so a 0xE9 byte goes over as the "é" the row shows.
+    void copiesWholeSelectedLinesInFileOrder() {
         QuoteFolder folder;
         const QByteArray longLine(3000, 'y');
         folder.write("X.txt", "zero\r\n" + longLine + "\r\ntwo\xe9\r\nthree\r\n");
@@ -134,7 +151,8 @@ private slots:
         QTest::keySequence(&view, QKeySequence::Copy);
         const QMimeData* copied = QApplication::clipboard()->mimeData();
         QVERIFY(copied != nullptr);
-        QCOMPARE(copied->data("text/plain"), "zero\n" + longLine + "\ntwo\xe9\n");
+        QCOMPARE(copied->data("text/plain"), "zero\n" + longLine + "\ntwo\xc3\xa9\n");
+        QCOMPARE(copied->text(), QString::fromLatin1("zero\n" + longLine + "\ntwo\xe9\n"));
 
         QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, view.rowRect(1).center());
         QCOMPARE(view.selectedLines(), QByteArray("zero\ntwo\xe9\n"));
@@ -146,6 +164,89 @@ private slots:
 
         QTest::keySequence(&view, QKeySequence::SelectAll);
         QCOMPARE(view.selectedLines(), "zero\n" + longLine + "\ntwo\xe9\nthree\n");
+    }
+
+    void textGoesOutAsUtf8_data() {
+        QTest::addColumn<QByteArray>("latin1");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("nothing") << QByteArray() << QByteArray();
+        QTest::newRow("ASCII unchanged") << QByteArray("ABC,D,1\n") << QByteArray("ABC,D,1\n");
+        QTest::newRow("e acute") << QByteArray("caf\xe9") << QByteArray("caf\xc3\xa9");
+        QTest::newRow("the ends of the upper half")
+            << QByteArray("\x80\xbf\xc0\xff") << QByteArray("\xc2\x80\xc2\xbf\xc3\x80\xc3\xbf");
+        QTest::newRow("NUL and controls kept")
+            << QByteArray("a\0\r\xa0", 4) << QByteArray("a\0\r\xc2\xa0", 5);
+    }
+
+    void textGoesOutAsUtf8() {
+        QFETCH(QByteArray, latin1);
+        QFETCH(QByteArray, utf8);
+        QCOMPARE(zorvane::Latin1ToUtf8(latin1), utf8);
+        QCOMPARE(QString::fromUtf8(utf8), QString::fromLatin1(latin1));
+    }
+
+    // The primary selection is offered lines it reads only when a program
+    // asks for them; what it gives is what was selected when it was offered,
+    // even once the view shows another file.
+    void theSelectionIsOfferedAsUtf8Text() {
+        QuoteFolder folder;
+        folder.write("X.txt", "zero\r\none\xe9\r\ntwo\r\nthree\r\n");
+        folder.write("Y.txt", "other\r\n");
+        ResultsView view;
+        view.resize(300, 200);
+        view.showFile(PathOf(folder, "X.txt"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.rowRect(1).center());
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          view.rowRect(3).center());
+
+        const std::unique_ptr<QMimeData> offered = view.selectionData();
+        QCOMPARE(offered->formats(), QStringList{"text/plain"});
+        QVERIFY(offered->hasText());
+        view.showFile(PathOf(folder, "Y.txt"));
+        QCOMPARE(offered->data("text/plain"), QByteArray("one\xc3\xa9\ntwo\nthree\n"));
+        QCOMPARE(offered->text(), QString::fromLatin1("one\xe9\ntwo\nthree\n"));
+        QCOMPARE(view.line(0), QByteArray("other"));
+    }
+
+    // With no row current, the focus shows on the first row, where the keys
+    // start, or on the whole view when it has no rows.
+    void showsTheFocusBeforeARowIsCurrent_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("rows") << QByteArray("first\r\nsecond\r\n");
+        QTest::newRow("no rows") << QByteArray();
+    }
+
+    void showsTheFocusBeforeARowIsCurrent() {
+        QFETCH(QByteArray, bytes);
+        QuoteFolder folder;
+        folder.write("X.txt", bytes);
+        QWidget window;
+        auto* view = new ResultsView(&window);
+        view->setGeometry(0, 0, 300, 200);
+        view->showFile(PathOf(folder, "X.txt"));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QImage unfocused = view->viewport()->grab().toImage();
+        // Reached by Tab: styles mark the focus once the keyboard moved it.
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->currentRow(), -1);
+
+        const QRect mark = Difference(unfocused, view->viewport()->grab().toImage());
+        QVERIFY2(!mark.isEmpty(), "no focus mark");
+        if (view->lineCount() > 0) {
+            QVERIFY(view->rowRect(0).contains(mark));
+            QTest::keyClick(view, Qt::Key_Down);
+            QCOMPARE(view->currentRow(), 0);
+        } else {
+            // Around the view's edges, not a mark in one spot.
+            QVERIFY(mark.width() > view->viewport()->width() / 2);
+            QVERIFY(mark.height() > view->viewport()->height() / 2);
+        }
     }
 
     // A copy is read in pieces of 256 KiB; a CR LF, or a CR alone, may

@@ -1,0 +1,19 @@
+// Sets of rows kept as ranges, as the results view keeps its selection: a
+// selection of every line of a file of tens of millions costs one range.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zorvane {
+
+using RowRange = std::pair<int, int>;     // first and last row, both held
+using RowRanges = std::vector<RowRange>;  // sorted and apart
+
+int64_t RowsIn(const RowRanges& ranges);
+
+// The rows of `ranges` that `taken` does not hold.
+RowRanges RowsNotIn(const RowRanges& ranges, const RowRanges& taken);
+
+}  // namespace zorvane
