@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command_line.h"
 #include "conversion_error.h"
 #include "conversion_run.h"
 #include "directory.h"
@@ -83,34 +84,21 @@ int main(int argc, char** argv) {
     zorvane::StopFlag stop;
     zorvane::StopOnInterrupt(stop);
 
-    std::string directory = ".";
-    bool directoryGiven = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (!optionsEnded && argument == "--help") {
+    const zorvane::CommandLine line = zorvane::ReadCommandLine(argc, argv);
+    switch (line.action) {
+        case zorvane::CommandLine::Action::ShowHelp:
             PrintUsage();
             return zorvane::FinishStandardOutput(kAllConverted);
-        }
-        if (!optionsEnded && argument == "--version") {
+        case zorvane::CommandLine::Action::ShowVersion:
             zorvane::PrintLine(std::string(kProgramName) + " " + ZORVANE_VERSION);
             return zorvane::FinishStandardOutput(kAllConverted);
-        }
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            PrintUsageError("unrecognized option '" + zorvane::TerminalText(argument) + "'");
+        case zorvane::CommandLine::Action::Fail:
+            PrintUsageError(line.error);
             return kStopped;
-        }
-        if (directoryGiven) {
-            PrintUsageError("extra operand '" + zorvane::TerminalText(argument) + "'");
-            return kStopped;
-        }
-        directory = argument;
-        directoryGiven = true;
+        case zorvane::CommandLine::Action::Run:
+            break;
     }
+    const std::string directory = line.operand.value_or(".");
     const int status = Convert(directory, stop);
     if (stop.requested()) {
         // Nothing that reads like an outcome: the run did not finish.

@@ -13,18 +13,30 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+constexpr const char* kUsage =
+    "Usage: zorvane [FOLDER]\n"
+    "Open the Zorvane window on FOLDER (default: the current directory): Show files\n"
+    "lists its .aqh quote files, Convert writes a TICKER.txt file beside each.\n"
+    "A quote file given as FOLDER stands for the folder it lies in.\n"
+    "\n"
+    "  --help     display this help and exit\n"
+    "  --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 when the window is closed, 1 after its Exit button,\n"
+    "2 for a command line it cannot read.\n";
+
 // --help and --version need no display, so they are answered before Qt
 // looks for one; anything else is read once Qt has taken its own options.
 std::optional<int> AnswerWithoutWindow(const zorvane::CommandLine& line) {
     switch (line.action) {
         case zorvane::CommandLine::Action::ShowHelp:
-            std::cout << zorvane::UsageText();
+            std::cout << kUsage;
             return 0;
         case zorvane::CommandLine::Action::ShowVersion:
             std::cout << "zorvane " << ZORVANE_VERSION << '\n';
             return 0;
         case zorvane::CommandLine::Action::Fail:
-        case zorvane::CommandLine::Action::OpenWindow:
+        case zorvane::CommandLine::Action::Run:
             return std::nullopt;
     }
     return std::nullopt;
@@ -51,9 +63,9 @@ int main(int argc, char* argv[]) {
 
     zorvane::TForm1 mainWindow;
     mainWindow.show();
-    if (line.folder) {
+    if (line.operand) {
         // From the main loop, where every other error is shown too.
-        QTimer::singleShot(0, &mainWindow, [&] { mainWindow.openFolder(*line.folder); });
+        QTimer::singleShot(0, &mainWindow, [&] { mainWindow.openFolder(*line.operand); });
     }
     // Closing the main window ends the loop with 0; the Exit button with 1.
     return QApplication::exec();

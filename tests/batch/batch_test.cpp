@@ -393,6 +393,8 @@ TEST_F(BatchConverter, OptionsAndUsageErrors) {
         {{"--bogus"}, 2, "", "zorvane-convert: unrecognized option '--bogus'\n"},
         {{"-x"}, 2, "", "zorvane-convert: unrecognized option '-x'\n"},
         {{".", "."}, 2, "", "zorvane-convert: extra operand '.'\n"},
+        {{"--\x1b]0;pwned\a"}, 2, "", "zorvane-convert: unrecognized option '--?]0;pwned?'\n"},
+        {{".", "--version"}, 0, "zorvane-convert " ZORVANE_VERSION "\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());

@@ -102,6 +102,9 @@ private slots:
         QTest::newRow("unknown option")
             << QStringList{"--bogus"} << "zorvane: unrecognized option '--bogus'";
         QTest::newRow("two folders") << QStringList{"a", "b"} << "zorvane: extra operand 'b'";
+        // A terminal's escape sequence in an argument is never echoed raw.
+        QTest::newRow("an escape sequence") << QStringList{QString::fromLatin1("--\x1b]0;pwned\a")}
+                                            << "zorvane: unrecognized option '--?]0;pwned?'";
     }
 
     void refusesWhatItCannotRead() {

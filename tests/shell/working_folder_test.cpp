@@ -174,12 +174,12 @@ private slots:
         const QByteArray given = QFile::encodeName(QString(argument).replace("%1", other.path()));
         argv[1] = given.constData();
         const zorvane::CommandLine line = zorvane::ReadCommandLine(2, argv);
-        QCOMPARE(line.action, zorvane::CommandLine::Action::OpenWindow);
-        QVERIFY(line.folder.has_value());
+        QCOMPARE(line.action, zorvane::CommandLine::Action::Run);
+        QVERIFY(line.operand.has_value());
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
 
-        window.openFolder(*line.folder);
+        window.openFolder(*line.operand);
         QCOMPARE(ShownFolder(window), expected);
         Click(window, "Button3");
         QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
