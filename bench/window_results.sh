@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 tools/setup bench >/dev/null
 
 root=$PWD
-bench=${BENCH:-$root/build/src/shell/zorvane-results-bench}
+bench=${BENCH:-$root/build/bench/zorvane-results-bench}
 runs=${RUNS:-3}
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-window-bench.XXXXXX")}
 mkdir -p "$work"

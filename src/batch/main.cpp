@@ -10,7 +10,6 @@
 #include "directory.h"
 #include "interruption.h"
 #include "printing_views.h"
-#include "program_name.h"
 #include "quote_listing.h"
 #include "standard_streams.h"
 #include "temporary_cleanup.h"

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "conversion_error.h"
-#include "program_name.h"
 
 namespace zorvane {
 

@@ -7,6 +7,9 @@
 
 namespace zorvane {
 
+// The name every message on standard error starts with.
+inline constexpr const char* kProgramName = "zorvane-convert";
+
 // Gives each of the descriptors 0, 1 and 2 that is closed a stand-in, so no
 // file the program opens takes that number and receives its printing. The
 // stand-ins for 1 and 2 refuse writes, so printing to a closed standard

@@ -3,8 +3,7 @@
 #include <QLabel>
 
 #include "layout_fonts.h"
-#include "link_opener.h"
-#include "program_links.h"
+#include "links.h"
 #include "ui_about_box.h"
 #include "window_frame.h"
 

@@ -46,7 +46,7 @@ public:
     // gets at most about a hundred redraws per file.
     void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override {
         if (pace_.count() > 0) {
-            worker_.DelayWithMessages(pace_);
+            worker_.waitUnlessStopped(pace_);
         }
         const Clock::time_point now = Clock::now();
         if (number != fileNumber_) {
@@ -69,7 +69,7 @@ public:
 
     bool pause(std::chrono::milliseconds duration) override {
         (void)duration;
-        return worker_.DelayWithMessages(pauseLength_);
+        return worker_.waitUnlessStopped(pauseLength_);
     }
 
 private:
@@ -139,7 +139,7 @@ void ConversionWorker::post(std::function<void()> call) {
     QMetaObject::invokeMethod(&receiver_, std::move(call), Qt::QueuedConnection);
 }
 
-bool ConversionWorker::DelayWithMessages(std::chrono::milliseconds length) {
+bool ConversionWorker::waitUnlessStopped(std::chrono::milliseconds length) {
     std::unique_lock lock(mutex_);
     return !stopped_.wait_for(lock, length, [this] { return stop_->requested(); });
 }

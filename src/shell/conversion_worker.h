@@ -58,10 +58,10 @@ private:
              Finished finished);
     // Runs `call` on the receiver's thread.
     void post(std::function<void()> call);
-    // The pause after each written file, waited out on the run's thread
-    // while the window goes on handling its messages; false when a stop
-    // ended it early.
-    bool DelayWithMessages(std::chrono::milliseconds length);
+    // Waits on the run's thread (the pause after each written file, the
+    // pace of a slowed run) while the window goes on handling its messages;
+    // false when a stop ended the wait early.
+    bool waitUnlessStopped(std::chrono::milliseconds length);
 
     QObject& receiver_;
     ConversionViews& views_;

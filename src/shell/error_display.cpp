@@ -3,16 +3,16 @@
 #include <QFile>
 #include <QMessageBox>
 
-#include "application_title.h"
 #include "conversion_error.h"
+#include "replaceable.h"
 #include "visible_name.h"
 
 namespace zorvane {
 
 namespace {
 
-ErrorDisplay& CurrentDisplay() {
-    static ErrorDisplay display = ShowErrorBox;
+Replaceable<void(QWidget*, const QString&)>& CurrentDisplay() {
+    static Replaceable<void(QWidget*, const QString&)> display(ShowErrorBox);
     return display;
 }
 
@@ -24,7 +24,7 @@ void ShowErrorBox(QWidget* parent, const QString& message) {
 }
 
 ErrorDisplay ReplaceErrorDisplay(ErrorDisplay display) {
-    return std::exchange(CurrentDisplay(), std::move(display));
+    return CurrentDisplay().replace(std::move(display));
 }
 
 void ShowError(QWidget* parent, const std::string& message) {

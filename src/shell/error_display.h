@@ -15,6 +15,9 @@ namespace zorvane {
 
 class ConversionError;
 
+// The program's name to the desktop, and the caption of every error box.
+inline const QString kApplicationTitle = QStringLiteral("Zorvane");
+
 // Shows the message, already in its final form, with the window that
 // raised it as parent. The program's display is a modal message box.
 using ErrorDisplay = std::function<void(QWidget* parent, const QString& message)>;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "replaceable.h"
+
 namespace zorvane {
 
 namespace {
@@ -17,8 +19,9 @@ std::optional<std::string> ShowFolderDialog(QWidget* parent, const std::string& 
     return QFile::encodeName(chosen).toStdString();
 }
 
-FolderDialog& CurrentDialog() {
-    static FolderDialog dialog = ShowFolderDialog;
+Replaceable<std::optional<std::string>(QWidget*, const std::string&)>& CurrentDialog() {
+    static Replaceable<std::optional<std::string>(QWidget*, const std::string&)> dialog(
+        ShowFolderDialog);
     return dialog;
 }
 
@@ -29,7 +32,7 @@ std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& curr
 }
 
 FolderDialog ReplaceFolderDialog(FolderDialog dialog) {
-    return std::exchange(CurrentDialog(), std::move(dialog));
+    return CurrentDialog().replace(std::move(dialog));
 }
 
 }  // namespace zorvane

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "application_title.h"
 #include "command_line.h"
+#include "error_display.h"
 #include "main_window.h"
 #include "temporary_cleanup.h"
 

@@ -12,8 +12,7 @@
 #include "error_display.h"
 #include "folder_dialog.h"
 #include "layout_fonts.h"
-#include "link_opener.h"
-#include "program_links.h"
+#include "links.h"
 #include "ui_main_window.h"
 #include "visible_name.h"
 #include "window_frame.h"
@@ -106,6 +105,10 @@ void TForm1::setConversionPace(int millisecondsPerBuffer) {
 }
 
 void TForm1::FormCreate() {
+    applyLayout();
+}
+
+void TForm1::applyLayout() {
     const bool wide = ui_->CheckBox1->isChecked();
     appliedFrame_ = FrameOf(*this);
     SetOuterSize(*this, {wide ? kWideOuterWidth : kCompactOuterWidth, kOuterHeight},
@@ -201,7 +204,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::moveEvent(QMoveEvent* event) {
     // A window manager reports its frame only once it has framed the window.
     if (FrameOf(*this) != appliedFrame_) {
-        FormCreate();
+        applyLayout();
     }
     QMainWindow::moveEvent(event);
 }

@@ -75,6 +75,9 @@ private:
     void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override;
     bool pause(std::chrono::milliseconds duration) override;
 
+    // The compact or the wide layout, as "Show results" says: outer size,
+    // and which views show; the window stays on its screen.
+    void applyLayout();
     void endRun(const std::optional<ConversionError>& error);
     // Show files and Convert would change the list under a running
     // conversion, so they rest while it runs; every other command stays.

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 
+#include "replaceable.h"
 #include "results_clipboard.h"
 #include "results_view_accessible.h"
 
@@ -31,15 +32,15 @@ bool AskAboutLargeCopy(QWidget* parent, uint64_t bytes) {
            QMessageBox::Yes;
 }
 
-LargeCopyQuestion& CurrentLargeCopyQuestion() {
-    static LargeCopyQuestion question = AskAboutLargeCopy;
+Replaceable<bool(QWidget*, uint64_t)>& CurrentLargeCopyQuestion() {
+    static Replaceable<bool(QWidget*, uint64_t)> question(AskAboutLargeCopy);
     return question;
 }
 
 }  // namespace
 
 LargeCopyQuestion ReplaceLargeCopyQuestion(LargeCopyQuestion question) {
-    return std::exchange(CurrentLargeCopyQuestion(), std::move(question));
+    return CurrentLargeCopyQuestion().replace(std::move(question));
 }
 
 ResultsView::ResultsView(QWidget* parent)
@@ -71,7 +72,7 @@ int ResultsView::lineCount() const {
     return int(std::min<uint64_t>(lines_->lineCount(), INT_MAX));
 }
 
-QByteArray ResultsView::line(int row) const {
+QByteArray ResultsView::line(int row) {
     if (row < 0) {
         return {};
     }
@@ -80,7 +81,7 @@ QByteArray ResultsView::line(int row) const {
     return bytes;
 }
 
-QString ResultsView::shownText(int row) const {
+QString ResultsView::shownText(int row) {
     if (row < 0) {
         return {};
     }
@@ -90,7 +91,7 @@ QString ResultsView::shownText(int row) const {
     return QString::fromLatin1(bytes);
 }
 
-QByteArray ResultsView::selectedLines() const {
+QByteArray ResultsView::selectedLines() {
     QByteArray text = LinesOf(*lines_, selection_);
     fitToFileLater();
     return text;
@@ -423,17 +424,16 @@ void ResultsView::ensureVisible(int row) {
     }
 }
 
-void ResultsView::fitToFileLater() const {
+void ResultsView::fitToFileLater() {
     if (!lines_->cutShort() || fitPending_) {
         return;
     }
     fitPending_ = true;
     // Rows cannot go while they are being painted or read; once that is
     // over, the rows the file no longer holds are dropped.
-    auto* self = const_cast<ResultsView*>(this);
     QMetaObject::invokeMethod(
-        self,
-        [self] {
+        this,
+        [self = this] {
             self->fitPending_ = false;
             if (!self->lines_->fitToFile()) {
                 return;

@@ -50,11 +50,13 @@ public:
     void clear();
 
     int lineCount() const;
+    // Reading may find the file cut short by another program, and the view
+    // then drops the rows that are gone: reading rows is no const matter.
     // The whole line, bytes unchanged, as a copy of its own.
-    QByteArray line(int row) const;
-    QString shownText(int row) const;
+    QByteArray line(int row);
+    QString shownText(int row);
     // The selected lines in file order, each followed by a line end.
-    QByteArray selectedLines() const;
+    QByteArray selectedLines();
     bool isSelected(int row) const;
     const RowRanges& selectedRanges() const { return selection_; }
     int selectedRowCount() const { return int(RowsIn(selection_)); }
@@ -104,7 +106,7 @@ private:
     void offerSelection();
     void drawFocusMark(QPainter& painter, const QRect& rect, bool selected) const;
     void ensureVisible(int row);
-    void fitToFileLater() const;
+    void fitToFileLater();
 
     std::shared_ptr<OutputLines> lines_;
     RowRanges selection_;
@@ -114,7 +116,7 @@ private:
     bool dragging_ = false;
     bool offerWhenReleased_ = false;
     uint64_t largeCopyBytes_ = kLargeCopyBytes;
-    mutable bool fitPending_ = false;
+    bool fitPending_ = false;
 };
 
 }  // namespace zorvane

@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
+#include "replaceable.h"
 #include "results_view.h"
 
 namespace zorvane {
@@ -283,14 +284,14 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
     return nullptr;
 }
 
-AnnouncementListener& Listener() {
-    static AnnouncementListener listener = [](QAccessibleEvent& event) {
+Replaceable<void(QAccessibleEvent&)>& Listener() {
+    static Replaceable<void(QAccessibleEvent&)> listener([](QAccessibleEvent& event) {
         // Only while a tool listens, as Qt's item views: Qt makes the row's
         // object for an event about a row, listened to or not.
         if (QAccessible::isActive()) {
             QAccessible::updateAccessibility(&event);
         }
-    };
+    });
     return listener;
 }
 
@@ -345,7 +346,7 @@ void AnnounceRowsReset(ResultsView& view) {
 }
 
 AnnouncementListener ReplaceAnnouncementListener(AnnouncementListener listener) {
-    return std::exchange(Listener(), std::move(listener));
+    return Listener().replace(std::move(listener));
 }
 
 }  // namespace zorvane

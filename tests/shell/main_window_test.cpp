@@ -69,7 +69,7 @@ const QByteArray kGoodQuotes =
                "2001-03-16,12.80,13.20,12.60,13.10,9800"});
 
 QStringList ResultLines(const QWidget& window) {
-    const auto* view = Control<zorvane::ResultsView>(window, "Memo2");
+    auto* view = Control<zorvane::ResultsView>(window, "Memo2");
     QStringList lines;
     for (int row = 0; row < view->lineCount(); ++row) {
         lines << QString::fromLatin1(view->line(row));

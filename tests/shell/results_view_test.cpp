@@ -33,7 +33,7 @@ QRect Difference(const QImage& a, const QImage& b) {
     return differing;
 }
 
-QList<QByteArray> Lines(const ResultsView& view) {
+QList<QByteArray> Lines(ResultsView& view) {
     QList<QByteArray> lines;
     for (int row = 0; row < view.lineCount(); ++row) {
         lines << view.line(row);

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include "error_display.h"
-#include "link_opener.h"
+#include "links.h"
 
 namespace zorvane::testing {
 

@@ -1,6 +1,20 @@
-#include "program_links.h"
+#include "links.h"
+
+#include <QDesktopServices>
+
+#include "replaceable.h"
 
 namespace zorvane {
+
+namespace {
+
+Replaceable<void(const QUrl&)>& Opener() {
+    static Replaceable<void(const QUrl&)> opener(
+        [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    return opener;
+}
+
+}  // namespace
 
 // Short enough for the About box, which shows both as they are written.
 const QString kHomepageAddress = QStringLiteral("www.melbrix.example");
@@ -14,6 +28,14 @@ QUrl HomepageUrl() {
 QUrl MailUrl() {
     return QUrl(QStringLiteral("mailto:") + kMailAddress +
                 QStringLiteral("?subject=Zorvane-questions"));
+}
+
+void OpenLink(const QUrl& url) {
+    Opener()(url);
+}
+
+LinkOpener ReplaceLinkOpener(LinkOpener opener) {
+    return Opener().replace(std::move(opener));
 }
 
 }  // namespace zorvane
