@@ -298,26 +298,21 @@ const char kGoodRun[] =
     "C.txt\n"
     "No errors found\n";
 
-TEST_F(BatchConverter, ConvertsTheGivenDirectory) {
-    writeGoodFiles();
+// The folder given, or the one the converter is started in.
+TEST_F(BatchConverter, ConvertsTheGivenOrTheWorkingDirectory) {
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "given" : "working directory");
+        TearDown();
+        SetUp();
+        writeGoodFiles();
 
-    const Outcome outcome = RunConverter({dir()}, "/");
+        const Outcome outcome = given ? RunConverter({dir()}, "/") : RunConverter({}, dir());
 
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.out, kGoodRun);
-    EXPECT_EQ(outcome.err, "");
-    expectGoodOutputs();
-}
-
-TEST_F(BatchConverter, ConvertsTheWorkingDirectoryByDefault) {
-    writeGoodFiles();
-
-    const Outcome outcome = RunConverter({}, dir());
-
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.out, kGoodRun);
-    EXPECT_EQ(outcome.err, "");
-    expectGoodOutputs();
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.out, kGoodRun);
+        EXPECT_EQ(outcome.err, "");
+        expectGoodOutputs();
+    }
 }
 
 TEST_F(BatchConverter, FaultyFileIsNamedAndTheRestConverted) {

@@ -222,6 +222,16 @@ TEST_P(AtomicOutput, KilledPartWayLeavesTheEarlierFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile("out.txt"), "earlier\r\n");
+    // An unnamed temporary goes with the process; a named one is the one
+    // stray a kill can leave, under a name that says whose it is.
+    const Strings left = names();
+    if (GetParam() == Temporary::Unnamed) {
+        EXPECT_EQ(left, Strings{"out.txt"});
+    } else {
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left[0].rfind(".zorvane-", 0), 0u) << left[0];
+        EXPECT_EQ(left[1], "out.txt");
+    }
 }
 
 TEST_P(AtomicOutput, ReplacedFileKeepsItsPermissions) {

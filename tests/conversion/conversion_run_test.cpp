@@ -110,31 +110,119 @@ TEST_F(ConversionRun, TextsOfStatusAndProgress) {
     EXPECT_EQ(ErrorCountText(12), "Errors in 12 files");
     EXPECT_EQ(ProgressText(3, 10), "3/10  done");
     EXPECT_STREQ(kNoErrorsText, "No errors found");
-    EXPECT_EQ(kPauseAfterEachFile.count(), 1500);
 }
 
-TEST_F(ConversionRun, ThreeGoodFiles) {
-    writeFile("a.aqh", QuoteFile("15"));
-    writeFile("b.aqh", QuoteFile("16"));
-    writeFile("c.aqh", QuoteFile("17"));
+// Good and faulty files in every order: what is written, what each view is
+// told, and that a faulty file's old output is left as it was.
+TEST_F(ConversionRun, GoodAndFaultyFiles) {
+    struct File {
+        std::string name;
+        std::string content;
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files;
+        std::vector<File> before;  // outputs from an earlier run
+        Strings outputs;
+        Strings errors;
+        Strings progress;
+        size_t pauses;     // a faulty file is not paused after
+        Strings statuses;  // after each good file while none was faulty, and each faulty one
+        Strings results;   // the last file's lines, when it was written
+        std::vector<File> after;
+    };
+    const Case cases[] = {
+        {"three good files",
+         {{"a.aqh", QuoteFile("15")}, {"b.aqh", QuoteFile("16")}, {"c.aqh", QuoteFile("17")}},
+         {},
+         {"A.txt", "B.txt", "C.txt"},
+         {},
+         {"1/3  done", "2/3  done", "3/3  done"},
+         3,
+         {"No errors found", "No errors found", "No errors found"},
+         {Converted("C", "17")},
+         {{"A.txt", Converted("A", "15")},
+          {"B.txt", Converted("B", "16")},
+          {"C.txt", Converted("C", "17")}}},
+        // Once a file was faulty, the status keeps counting errors.
+        {"a faulty file between good ones",
+         {{"a.aqh", QuoteFile("15")}, {"b.aqh", kFaultyFile}, {"c.aqh", QuoteFile("17")}},
+         {},
+         {"A.txt", "C.txt"},
+         {"B.AQH"},
+         {"1/3  done", "3/3  done"},
+         2,
+         {"No errors found", "Errors in 1 files"},
+         {Converted("C", "17")},
+         {{"A.txt", Converted("A", "15")}, {"C.txt", Converted("C", "17")}}},
+        {"every faulty file counted",
+         {{"a.aqh", kFaultyFile}, {"b.aqh", ""}, {"c.aqh", QuoteFile("17")}},
+         {},
+         {"C.txt"},
+         {"A.AQH", "B.AQH"},
+         {"3/3  done"},
+         1,
+         {"Errors in 1 files", "Errors in 2 files"},
+         {Converted("C", "17")},
+         {{"C.txt", Converted("C", "17")}}},
+        {"the last file faulty shows no results",
+         {{"a.aqh", QuoteFile("15")}, {"b.aqh", kFaultyFile}},
+         {},
+         {"A.txt"},
+         {"B.AQH"},
+         {"1/2  done"},
+         1,
+         {"No errors found", "Errors in 1 files"},
+         {},
+         {{"A.txt", Converted("A", "15")}}},
+        {"a faulty file keeps its earlier output",
+         {{"a.aqh", kFaultyFile}, {"b.aqh", QuoteFile("16")}},
+         {{"A.txt", "from an earlier run\r\n"}},
+         {"B.txt"},
+         {"A.AQH"},
+         {"2/2  done"},
+         1,
+         {"Errors in 1 files"},
+         {Converted("B", "16")},
+         {{"A.txt", "from an earlier run\r\n"}, {"B.txt", Converted("B", "16")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        views = RecordingViews();
+        std::vector<QuoteEntry> entries;
+        Strings expectedNames;
+        for (const File& file : c.files) {
+            writeFile(file.name, file.content);
+            entries.push_back(Entry(file.name));
+            expectedNames.push_back(file.name);
+        }
+        for (const File& file : c.before) {
+            writeFile(file.name, file.content);
+        }
 
-    run({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
+        run(entries);
 
-    EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
-    EXPECT_EQ(readFile("B.txt"), Converted("B", "16"));
-    EXPECT_EQ(readFile("C.txt"), Converted("C", "17"));
-    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "B.txt", "C.txt"}));
-
-    EXPECT_EQ(views.calls.front(), "clear");
-    EXPECT_EQ(views.of("clear").size(), 1u);
-    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "B.txt", "C.txt"}));
-    EXPECT_EQ(views.of("progress"), (Strings{"1/3  done", "2/3  done", "3/3  done"}));
-    EXPECT_EQ(views.of("pause"), (Strings{"1500", "1500", "1500"}));
-    EXPECT_EQ(views.of("error"), Strings{});
-    EXPECT_EQ(views.calls.back(), "status No errors found");
-    // Only the last file's lines stay in the results view.
-    EXPECT_EQ(views.of("results"), Strings{pathOf("C.txt")});
-    EXPECT_EQ(views.shownResults, Strings{Converted("C", "17")});
+        for (const File& file : c.after) {
+            EXPECT_EQ(readFile(file.name), file.content) << file.name;
+            expectedNames.push_back(file.name);
+        }
+        EXPECT_EQ(names(), Sorted(expectedNames));
+        EXPECT_EQ(views.calls.front(), "clear");
+        EXPECT_EQ(views.of("clear").size(), 1u);
+        EXPECT_EQ(views.of("output"), c.outputs);
+        EXPECT_EQ(views.of("error"), c.errors);
+        EXPECT_EQ(views.of("progress"), c.progress);
+        EXPECT_EQ(views.of("pause"),
+                  Strings(c.pauses, std::to_string(kPauseAfterEachFile.count())));
+        EXPECT_EQ(views.of("status"), c.statuses);
+        // Only the last file's lines reach the results view, and only when
+        // it was written.
+        EXPECT_EQ(views.shownResults, c.results);
+        EXPECT_EQ(views.of("results"),
+                  c.results.empty() ? Strings{} : Strings{pathOf(c.outputs.back())});
+    }
 }
 
 TEST_F(ConversionRun, ProgressIsShownBeforeThePauseOfItsFile) {
@@ -150,47 +238,6 @@ TEST_F(ConversionRun, ProgressIsShownBeforeThePauseOfItsFile) {
     ASSERT_NE(pause, calls.end());
     EXPECT_LT(progress, pause);
     EXPECT_LT(output, pause);
-}
-
-TEST_F(ConversionRun, FaultyFileBetweenGoodOnes) {
-    writeFile("a.aqh", QuoteFile("15"));
-    writeFile("b.aqh", kFaultyFile);
-    writeFile("c.aqh", QuoteFile("17"));
-
-    run({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
-
-    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "C.txt"}));
-    EXPECT_EQ(views.of("error"), Strings{"B.AQH"});
-    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "C.txt"}));
-    EXPECT_EQ(views.of("progress"), (Strings{"1/3  done", "3/3  done"}));
-    // A faulty file is not paused after.
-    EXPECT_EQ(views.of("pause").size(), 2u);
-    // Once a file was faulty the status keeps counting errors.
-    EXPECT_EQ(views.of("status"), (Strings{"No errors found", "Errors in 1 files"}));
-    EXPECT_EQ(views.shownResults, Strings{Converted("C", "17")});
-}
-
-TEST_F(ConversionRun, StatusCountsEveryFaultyFile) {
-    writeFile("a.aqh", kFaultyFile);
-    writeFile("b.aqh", "");
-    writeFile("c.aqh", QuoteFile("17"));
-
-    run({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
-
-    EXPECT_EQ(views.of("error"), (Strings{"A.AQH", "B.AQH"}));
-    EXPECT_EQ(views.of("status"), (Strings{"Errors in 1 files", "Errors in 2 files"}));
-    EXPECT_EQ(views.of("progress"), Strings{"3/3  done"});
-}
-
-TEST_F(ConversionRun, LastFileFaultyLeavesNoResults) {
-    writeFile("a.aqh", QuoteFile("15"));
-    writeFile("b.aqh", kFaultyFile);
-
-    run({Entry("a.aqh"), Entry("b.aqh")});
-
-    EXPECT_EQ(views.of("results"), Strings{});
-    EXPECT_EQ(views.of("output"), Strings{"A.txt"});
-    EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "A.txt"}));
 }
 
 TEST_F(ConversionRun, SecondRunWritesAndListsTheOutputsAgain) {

@@ -39,23 +39,26 @@ TEST_F(QuoteListing, UpperCasesOnlyAsciiLetters) {
     EXPECT_EQ(UpperCaseAscii(""), "");
 }
 
-TEST_F(QuoteListing, MixedCaseNamesListedUpperCaseInOrder) {
-    writeFile("ghi.aqh", "");
-    writeFile("abc.aqh", "");
-    writeFile("Def.AQH", "");
-
-    EXPECT_EQ(ListMatchingFiles(dir()),
-              (Entries{{"ABC.AQH", "abc.aqh"}, {"DEF.AQH", "Def.AQH"}, {"GHI.AQH", "ghi.aqh"}}));
-}
-
-TEST_F(QuoteListing, OrderIgnoresCase) {
-    // Byte order would put every upper-case name first.
-    writeFile("b.aqh", "");
-    writeFile("C.aqh", "");
-    writeFile("a.AQH", "");
-
-    EXPECT_EQ(ListMatchingFiles(dir()),
-              (Entries{{"A.AQH", "a.AQH"}, {"B.AQH", "b.aqh"}, {"C.AQH", "C.aqh"}}));
+// Listed upper-cased, by the name on disk, in an order that ignores case:
+// byte order would put every upper-case name first.
+TEST_F(QuoteListing, NamesListedUpperCaseInAnOrderThatIgnoresCase) {
+    struct Case {
+        std::vector<std::string> files;
+        Entries listed;
+    };
+    const Case cases[] = {
+        {{"ghi.aqh", "abc.aqh", "Def.AQH"},
+         {{"ABC.AQH", "abc.aqh"}, {"DEF.AQH", "Def.AQH"}, {"GHI.AQH", "ghi.aqh"}}},
+        {{"b.aqh", "C.aqh", "a.AQH"}, {{"A.AQH", "a.AQH"}, {"B.AQH", "b.aqh"}, {"C.AQH", "C.aqh"}}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        for (const std::string& file : c.files) {
+            writeFile(file, "");
+        }
+        EXPECT_EQ(ListMatchingFiles(dir()), c.listed) << c.files.front();
+    }
 }
 
 TEST_F(QuoteListing, WhichNamesAreListed) {
