@@ -100,6 +100,7 @@ void RemoveTemporariesAndDie(int signal) noexcept {
 }
 
 void RemoveTemporariesOnDeadlySignals() {
+    ::signal(SIGXFSZ, SIG_IGN);
     for (const int signal : kDeadlySignals) {
         struct sigaction current = {};
         ::sigaction(signal, nullptr, &current);

@@ -38,6 +38,11 @@ void RemoveTemporariesNow() noexcept;
 // Installs RemoveTemporariesAndDie for SIGINT, SIGTERM and SIGHUP, except
 // where the signal is ignored (a program started with nohup keeps ignoring
 // SIGHUP). Each front end calls it first thing in main.
+//
+// It also ignores SIGXFSZ. Past a file-size limit (ulimit -f) that signal
+// would kill the program without a word, with a named temporary left behind
+// and the window gone; ignored, the write fails with EFBIG instead, which is
+// reported, naming the file, and cleaned up like any other write error.
 void RemoveTemporariesOnDeadlySignals();
 
 }  // namespace zorvane

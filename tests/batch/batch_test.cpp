@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,8 @@ struct Launch {
     // The working folder is deleted once the converter stands in it.
     bool deleteWorkingDirectory = false;
     std::optional<zorvane::testing::OrdinaryUser> user;
+    // The largest file the converter may write, as `ulimit -f` sets it.
+    std::optional<rlim_t> fileSizeLimit;
 };
 
 // The fault shim of the tests, preloaded with these conditions.
@@ -176,6 +179,12 @@ public:
             if (launch.user && (::setgroups(0, nullptr) != 0 || ::setgid(launch.user->gid) != 0 ||
                                 ::setuid(launch.user->uid) != 0)) {
                 ::_exit(126);
+            }
+            if (launch.fileSizeLimit) {
+                const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                    ::_exit(126);
+                }
             }
             ::alarm(60);  // a converter that hangs is ended, and the test fails
             ::execve(argv[0], argv.data(), envp.data());
@@ -626,6 +635,27 @@ protected:
         return false;
     }
 };
+
+// Past a file-size limit the write fails and is reported like a full disk,
+// where the limit's signal used to kill the converter without a word and,
+// on file systems without unnamed files, leave its temporary behind.
+TEST_F(InterruptedConverter, FileSizeLimitIsAnErrorThatKeepsTheOldOutput) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        Launch launch{{dir()}, "/"};
+        if (named) {
+            launch.environment = WithFaultShim({"ZORVANE_SHIM_NO_TMPFILE=1"});
+        }
+        launch.fileSizeLimit = 64 * 1024;
+
+        const Outcome outcome = RunConverter(launch);
+
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.err, "zorvane-convert: BIG.AQH: Disk full.\n");
+        EXPECT_EQ(readFile("BIG.txt"), "earlier\r\n");
+        EXPECT_EQ(names(), Sorted({"BIG.txt", "big.aqh"}));
+    }
+}
 
 TEST_F(InterruptedConverter, SignalPartWayKeepsTheOldOutputAndLeavesNoTemporary) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
