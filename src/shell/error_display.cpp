@@ -11,15 +11,20 @@ namespace zorvane {
 
 namespace {
 
-Replaceable<void(QWidget*, const QString&)>& CurrentDisplay() {
-    static Replaceable<void(QWidget*, const QString&)> display(ShowErrorBox);
+Replaceable<void(QWidget*, const QString&, const QString&)>& CurrentDisplay() {
+    static Replaceable<void(QWidget*, const QString&, const QString&)> display(ShowErrorBox);
     return display;
+}
+
+QString Shown(const std::string& text) {
+    return VisibleText(QFile::decodeName(QByteArray::fromStdString(text)));
 }
 
 }  // namespace
 
-void ShowErrorBox(QWidget* parent, const QString& message) {
+void ShowErrorBox(QWidget* parent, const QString& message, const QString& detail) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, parent);
+    box.setInformativeText(detail);
     box.exec();
 }
 
@@ -27,16 +32,22 @@ ErrorDisplay ReplaceErrorDisplay(ErrorDisplay display) {
     return CurrentDisplay().replace(std::move(display));
 }
 
-void ShowError(QWidget* parent, const std::string& message) {
-    const std::string shown = WithClosingPeriod(message);
-    CurrentDisplay()(parent, VisibleText(QFile::decodeName(QByteArray::fromStdString(shown))));
+void ShowError(QWidget* parent, const std::string& message, const std::string& detail) {
+    CurrentDisplay()(parent, Shown(WithClosingPeriod(message)), Shown(detail));
 }
 
-void ShowConversionError(QWidget* parent, const ConversionError& error) {
-    // A file's error keeps the words users know, the file being in sight in
-    // the list; a folder's error says which folder, as entries never hold "/".
+void ShowConversionError(QWidget* parent, const ConversionError& error, const std::string& folder) {
+    // A file's error keeps the words users know, and says below which file
+    // in which folder; a folder's error says which folder, as entries never
+    // hold "/".
     const bool aboutFolder = error.entry().starts_with('/');
-    ShowError(parent, aboutFolder ? error.entry() + ": " + error.what() : error.what());
+    if (aboutFolder) {
+        ShowError(parent, error.entry() + ": " + error.what());
+    } else if (!error.entry().empty() && !folder.empty()) {
+        ShowError(parent, error.what(), error.entry() + " in " + folder);
+    } else {
+        ShowError(parent, error.what());
+    }
 }
 
 void ShowCurrentException(QWidget* parent) {

@@ -213,7 +213,7 @@ void TForm1::endRun(const std::optional<ConversionError>& error) {
     // A file the run did not finish leaves no percentage behind.
     SetLabelText(*ui_->Label2, doneProgress_);
     if (error) {
-        ShowConversionError(this, *error);
+        ShowConversionError(this, *error, folder_);
     }
     setListCommandsEnabled(true);
     emit runFinished();

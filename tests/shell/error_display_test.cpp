@@ -33,11 +33,14 @@ private slots:
             QCOMPARE(box->windowTitle(), QString("Zorvane"));
             QCOMPARE(box->icon(), QMessageBox::Critical);
             QCOMPARE(box->text(), QString("File not found."));
+            // Below the message as the program words it, where to look.
+            QCOMPARE(box->informativeText(), QString("B.AQH in /home/u/quotes"));
             QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
             QCOMPARE(box->windowModality(), Qt::ApplicationModal);
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        zorvane::ReportErrors(&parent, [] { throw zorvane::ConversionError("File not found"); });
+        zorvane::ShowConversionError(&parent, zorvane::ConversionError("File not found", "B.AQH"),
+                                     "/home/u/quotes");
         QVERIFY(inspected);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }

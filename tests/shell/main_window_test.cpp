@@ -384,6 +384,7 @@ private slots:
 
         Convert(window);
         QCOMPARE(errors.messages, QStringList{message});
+        QCOMPARE(errors.details, QStringList{"B.AQH in " + QDir::currentPath()});
         QVERIFY(folder.has("A.txt"));
         QVERIFY(!folder.has("C.txt"));
         QCOMPARE(MemoLines(window, "Memo4"), QStringList{"A.txt"});

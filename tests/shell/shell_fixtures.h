@@ -56,17 +56,22 @@ private:
     QTemporaryDir folder_;
 };
 
-// Collects the messages the error display would have shown.
+// Collects the messages the error display would have shown, and the
+// detail below each.
 class ErrorRecorder {
 public:
     ErrorRecorder()
-        : previous_(ReplaceErrorDisplay(
-              [this](QWidget*, const QString& message) { messages.append(message); })) {}
+        : previous_(
+              ReplaceErrorDisplay([this](QWidget*, const QString& message, const QString& detail) {
+                  messages.append(message);
+                  details.append(detail);
+              })) {}
     ~ErrorRecorder() { ReplaceErrorDisplay(previous_); }
     ErrorRecorder(const ErrorRecorder&) = delete;
     ErrorRecorder& operator=(const ErrorRecorder&) = delete;
 
     QStringList messages;
+    QStringList details;
 
 private:
     ErrorDisplay previous_;
