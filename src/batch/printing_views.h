@@ -29,7 +29,7 @@ public:
     void appendErrorFile(const std::string& entryName) override;
     void sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) override;
     void setStatus(const std::string& text) override { status_ = text; }
-    void showResults(const std::string&, const OutputLineIndex&) override {}
+    void showResults(const std::string&, OutputLineIndex) override {}
     bool showsResults() const override { return false; }
     void appendOutputFile(const std::string& outputName) override;
     void setProgress(const std::string&) override {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "atomic_output_file.h"
 #include "conversion_error.h"
@@ -88,9 +89,10 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         }
         FileOutcome outcome;
         try {
+            const bool shown = views.showsResults() && index + 1 == list.size();
             outcome =
                 ConvertQuoteFile(converter, directory, entry, outputName, {index + 1, list.size()},
-                                 views, stop, views.showsResults() ? &lineIndex : nullptr);
+                                 views, stop, shown ? &lineIndex : nullptr);
         } catch (const ConversionError& error) {
             throw ConversionError(error.what(), entry.name);
         }
@@ -103,7 +105,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         } else {
             written.emplace(outputName, &entry);
             if (index + 1 == list.size()) {
-                views.showResults(JoinPath(directoryPath, outputName), lineIndex);
+                views.showResults(JoinPath(directoryPath, outputName), std::move(lineIndex));
             }
             views.appendOutputFile(outputName);
             views.setProgress(ProgressText(index + 1, list.size()));

@@ -33,11 +33,13 @@ public:
     virtual void setStatus(const std::string& text) = 0;
     // The results view shows the converted lines of the run's last file,
     // which are exactly the bytes of the output file just written; `index`
-    // tells where its lines start.
-    virtual void showResults(const std::string& outputPath, const OutputLineIndex& index) = 0;
+    // tells where its lines start. It is handed over, not copied: at 2^31
+    // lines it holds some 270 MB.
+    virtual void showResults(const std::string& outputPath, OutputLineIndex index) = 0;
     // Views that show no results spare the run the index of a large file's
     // lines: a growing array, whose fresh pages the converting thread would
-    // fault in for nothing.
+    // fault in for nothing. Only the last entry's index is ever shown, so
+    // only the last entry's is made.
     virtual bool showsResults() const { return true; }
     virtual void appendOutputFile(const std::string& outputName) = 0;
     virtual void setProgress(const std::string& text) = 0;

@@ -1,6 +1,7 @@
 #include "conversion_worker.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include <QMetaObject>
@@ -30,9 +31,12 @@ public:
     void setStatus(const std::string& text) override {
         worker_.post([&views = views_, text] { views.setStatus(text); });
     }
-    void showResults(const std::string& outputPath, const OutputLineIndex& index) override {
-        worker_.post(
-            [&views = views_, outputPath, index] { views.showResults(outputPath, index); });
+    void showResults(const std::string& outputPath, OutputLineIndex index) override {
+        // Carried over in a shared box, as a posted call must be copyable.
+        auto carried = std::make_shared<OutputLineIndex>(std::move(index));
+        worker_.post([&views = views_, outputPath, carried] {
+            views.showResults(outputPath, std::move(*carried));
+        });
     }
     void appendOutputFile(const std::string& outputName) override {
         worker_.post([&views = views_, outputName] { views.appendOutputFile(outputName); });

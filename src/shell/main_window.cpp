@@ -273,8 +273,8 @@ void TForm1::setStatus(const std::string& text) {
     SetLabelText(*ui_->Label1, FromFileContent(text));
 }
 
-void TForm1::showResults(const std::string& outputPath, const OutputLineIndex& index) {
-    ui_->Memo2->showFile(outputPath, index);
+void TForm1::showResults(const std::string& outputPath, OutputLineIndex index) {
+    ui_->Memo2->showFile(outputPath, std::move(index));
 }
 
 void TForm1::appendOutputFile(const std::string& outputName) {

@@ -69,7 +69,7 @@ private:
     void clearForRun() override;
     void appendErrorFile(const std::string& entryName) override;
     void setStatus(const std::string& text) override;
-    void showResults(const std::string& outputPath, const OutputLineIndex& index) override;
+    void showResults(const std::string& outputPath, OutputLineIndex index) override;
     void appendOutputFile(const std::string& outputName) override;
     void setProgress(const std::string& text) override;
     void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override;

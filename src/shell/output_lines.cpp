@@ -133,7 +133,7 @@ OutputLines::~OutputLines() {
     close();
 }
 
-bool OutputLines::open(const std::string& path, const OutputLineIndex& index) {
+bool OutputLines::open(const std::string& path, OutputLineIndex index) {
     close();
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -143,7 +143,7 @@ bool OutputLines::open(const std::string& path, const OutputLineIndex& index) {
         // Not an index of this kind of file; find the lines the slow way.
         return open(path);
     }
-    starts_ = index.starts;
+    starts_ = std::move(index.starts);
     lineCount_ = index.lineCount;
     size_ = index.size;
     fitToFile();

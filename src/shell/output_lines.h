@@ -27,7 +27,7 @@ public:
     // Shows the file's lines, split at CR LF as they were written, starting
     // where `index` says. Returns false, with no lines, when the file
     // cannot be opened.
-    bool open(const std::string& path, const OutputLineIndex& index);
+    bool open(const std::string& path, OutputLineIndex index);
     // The same for a file that comes without an index: it is read once to
     // make one.
     bool open(const std::string& path);

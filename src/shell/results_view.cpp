@@ -53,8 +53,8 @@ ResultsView::ResultsView(QWidget* parent)
     updateScrollRange();
 }
 
-void ResultsView::showFile(const std::string& path, const OutputLineIndex& index) {
-    linesToReplace().open(path, index);
+void ResultsView::showFile(const std::string& path, OutputLineIndex index) {
+    linesToReplace().open(path, std::move(index));
     reset();
 }
 
@@ -69,6 +69,8 @@ void ResultsView::clear() {
 }
 
 int ResultsView::lineCount() const {
+    // Rows are counted in int, as the scroll bar counts them: a file of more
+    // than INT_MAX lines shows, selects and copies its first INT_MAX.
     return int(std::min<uint64_t>(lines_->lineCount(), INT_MAX));
 }
 

@@ -44,7 +44,7 @@ public:
     // Shows the lines of the file at `path`, starting where `index` says.
     // A file that cannot be read leaves the view empty: what is shown is
     // the view's own matter and never fails a command.
-    void showFile(const std::string& path, const OutputLineIndex& index);
+    void showFile(const std::string& path, OutputLineIndex index);
     // The same for a file that comes without an index.
     void showFile(const std::string& path);
     void clear();

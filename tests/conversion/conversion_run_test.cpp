@@ -31,7 +31,7 @@ public:
         calls.push_back("error " + entryName);
     }
     void setStatus(const std::string& text) override { calls.push_back("status " + text); }
-    void showResults(const std::string& outputPath, const OutputLineIndex&) override {
+    void showResults(const std::string& outputPath, OutputLineIndex) override {
         calls.push_back("results " + outputPath);
         std::ifstream in(outputPath, std::ios::binary);
         shownResults.emplace_back(std::istreambuf_iterator<char>(in),
@@ -422,7 +422,7 @@ TEST_F(ConversionRun, RunWorksOnItsOwnCopyOfTheList) {
         void clearForRun() override {}
         void appendErrorFile(const std::string&) override {}
         void setStatus(const std::string&) override {}
-        void showResults(const std::string&, const OutputLineIndex&) override {}
+        void showResults(const std::string&, OutputLineIndex) override {}
         void appendOutputFile(const std::string& name) override { outputs.push_back(name); }
         void setProgress(const std::string&) override {}
         bool pause(std::chrono::milliseconds) override {

@@ -45,7 +45,7 @@ public:
         ConversionViews::sameOutputFile(skipped, converted);
     }
     void setStatus(const std::string& text) override { statuses.push_back(text); }
-    void showResults(const std::string&, const OutputLineIndex&) override {}
+    void showResults(const std::string&, OutputLineIndex) override {}
     void appendOutputFile(const std::string& outputName) override { outputs.push_back(outputName); }
     void setProgress(const std::string&) override {}
     bool pause(std::chrono::milliseconds) override { return true; }
