@@ -85,8 +85,7 @@ private:
     // and as many again rest, so that the buffer taken next is the one the
     // writer finished with longest ago. The one it has only just written
     // out sits in the writing core's cache, and each line of it the
-    // converter stores to must first be fetched back from there: on the
-    // 5,000,000-line file that cost about a tenth of the run. Never
+    // converter stores to must first be fetched back from there. Never
     // zero-filled: every byte is written before it is handed over.
     static constexpr size_t kBuffers = 2 * BackgroundIo::kMaxQueued;
     LargeBuffer memory_;

@@ -306,7 +306,8 @@ private:
     // in every block; a loop over lines runs alike for every line.
     //
     // Room for the output is reserved once a batch, for the most its lines
-    // can give: checked line by line, it made the loop about a tenth slower.
+    // can give: a check line by line is a compare and a branch on every
+    // line, which this loop feels.
     //
     // Everything the loop needs is held in local variables: the compiler
     // must assume that any store of output bytes changes what a member holds.
