@@ -88,6 +88,12 @@ private:
     // converter stores to must first be fetched back from there. Never
     // zero-filled: every byte is written before it is handed over.
     static constexpr size_t kBuffers = 2 * BackgroundIo::kMaxQueued;
+    // The buffer taken next was handed over kBuffers - 1 buffers ago. Once
+    // submit() returns, at most kMaxQueued writes are queued or under way,
+    // those of the buffers handed over last: with more buffers than that,
+    // the one taken next is always written out, and no hand-over waits for
+    // the writer.
+    static_assert(kBuffers > BackgroundIo::kMaxQueued);
     LargeBuffer memory_;
     char* buffers_[kBuffers];
     size_t currentBuffer_ = 0;
