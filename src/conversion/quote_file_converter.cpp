@@ -4,12 +4,14 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
+#include "cpu_features.h"
 #include "line_scanner.h"
 #include "quote_rules.h"
+#include "scan/narrow.h"
+
+#if defined(__x86_64__)
+#include "scan/avx2.h"
+#endif
 
 namespace zorvane {
 
@@ -53,21 +55,8 @@ static_assert(kCommaWindow == kLineHeadSize);
 // it.
 constexpr size_t kOutputPrefetchDistance = 2048;
 
-// Whether the processor prefetches for writing (PREFETCHW). Only the wide
-// fast path has a copy that uses it, taken where this says so: some of the
-// first processors with the wide compares lack it. Code compiled for the
-// narrow compares makes every prefetch an ordinary one. CPUID is asked
-// directly: unlike the wide compares, the feature has no name that every
-// compiler building this (clang 14 for the fuzz target) knows.
-inline bool CanPrefetchForWriting() {
-#if defined(__x86_64__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & bit_PRFCHW) != 0;
-#else
-    return true;
-#endif
-}
-
+// Only the wide fast path asks for writing, where the processor has
+// PREFETCHW; anywhere else every prefetch is an ordinary one.
 template <bool kForWriting>
 inline void PrefetchOutput(const char* at) {
     __builtin_prefetch(at, kForWriting ? 1 : 0, 3);
@@ -121,41 +110,6 @@ inline size_t ListBits(uint64_t bits, const char* base, const char** list) {
     return count;
 }
 
-// The fast path's three steps in the processor's compares and moves: the
-// line ends of a block, the head of a line, and the copy of a line's tail
-// (at least one step of it, into room with a step's slack behind it).
-struct NarrowScan {
-    static LineEndMasks classify(const char* block) { return detail::ClassifyLineEnds(block); }
-    static LineHead readHead(const char* line) { return detail::ReadLineHead(line); }
-    static char* copyTail(char* to, const char* from, size_t size) {
-        return CopyInSteps(to, from, size);
-    }
-};
-
-#if defined(__x86_64__)
-struct WideScan {
-    __attribute__((target("avx2"))) static LineEndMasks classify(const char* block) {
-        return detail::ClassifyLineEndsWide(block);
-    }
-    __attribute__((target("avx2"))) static LineHead readHead(const char* line) {
-        return detail::ReadLineHeadWide(line);
-    }
-    __attribute__((target("avx2"))) static char* copyTail(char* to, const char* from, size_t size) {
-        static_assert(kCopyStep == 64);
-        size_t done = 0;
-        do {
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done));
-            const __m256i high =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done + 32));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done), low);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done + 32), high);
-            done += kCopyStep;
-        } while (done < size);
-        return to + size;
-    }
-};
-#endif
-
 }  // namespace
 
 // The streaming state machine for one file: reads the input buffer by
@@ -169,8 +123,7 @@ public:
           prefix_(converter.prefix_.data()),
           prefixSize_(prefixSize),
           hooks_(hooks),
-          wideCompares_(converter.wideCompares_),
-          prefetchForWriting_(converter.prefetchForWriting_) {}
+          cpu_(converter.cpu_) {}
 
     FileOutcome run() {
         if (hooks_.lineIndex != nullptr) {
@@ -317,7 +270,7 @@ private:
         const size_t end = end_;
         // Files of other line ends come here after every line: they leave
         // at the first block, before the setting up.
-        if (pos_ + 64 > end || !IsOrdinaryBlock(Scan::classify(data + pos_), 0)) {
+        if (pos_ + 64 > end || !IsOrdinaryBlock(Scan::classifyLineEnds(data + pos_), 0)) {
             return;
         }
         const size_t prefixSize = prefixSize_;
@@ -344,7 +297,7 @@ private:
             const char* lineEnds[kBlocksPerBatch * kMostLineEndsPerBlock + kLineEndsListedAtOnce];
             size_t count = 0;
             for (; block + 64 <= batchEnd; block += 64) {
-                const LineEndMasks masks = Scan::classify(data + block);
+                const LineEndMasks masks = Scan::classifyLineEnds(data + block);
                 if (!IsOrdinaryBlock(masks, carriageReturnBefore)) {
                     ordinary = false;
                     break;
@@ -407,17 +360,17 @@ private:
         convertOrdinaryLinesWith<NarrowScan, false>();
     }
 #if defined(__x86_64__)
-    __attribute__((flatten, target("avx2,bmi,popcnt,prfchw"))) void convertOrdinaryLinesWide() {
-        if (prefetchForWriting_) {
-            convertOrdinaryLinesWith<WideScan, true>();
+    ZORVANE_AVX2_CODE __attribute__((flatten)) void convertOrdinaryLinesWide() {
+        if (cpu_.prefetchForWriting) {
+            convertOrdinaryLinesWith<Avx2Scan, true>();
         } else {
-            convertOrdinaryLinesWith<WideScan, false>();
+            convertOrdinaryLinesWith<Avx2Scan, false>();
         }
     }
 #endif
     void convertOrdinaryLines() {
 #if defined(__x86_64__)
-        if (wideCompares_) {
+        if (cpu_.wideScan) {
             convertOrdinaryLinesWide();
             return;
         }
@@ -567,16 +520,14 @@ private:
     uint64_t bytesRead_ = 0;
     uint64_t linesWritten_ = 0;
     FaultTest faults_;
-    const bool wideCompares_;
-    const bool prefetchForWriting_;
+    const CpuFeatures cpu_;
 };
 
 QuoteFileConverter::QuoteFileConverter(size_t bufferSize, Compares compares)
     : capacity_(std::max(bufferSize, kMinimumBufferSize)),
       io_(capacity_, kScanPadding),
       output_(kOutputBufferFactor * capacity_, io_),
-      wideCompares_(compares == Compares::Widest && HasWideCompares()),
-      prefetchForWriting_(CanPrefetchForWriting()) {}
+      cpu_(compares == Compares::Widest ? ThisProcessor() : CpuFeatures{}) {}
 
 FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entryName,
                                         ByteSink& output, const ConversionHooks& hooks) {
