@@ -5,7 +5,7 @@
 
 namespace zorvane {
 
-BackgroundIo::BackgroundIo(size_t chunkSize, size_t padding) : reader_(chunkSize, padding) {}
+BackgroundIo::BackgroundIo(size_t chunkSize) : reader_(chunkSize) {}
 
 BackgroundIo::~BackgroundIo() {
     if (thread_.joinable()) {

@@ -39,9 +39,8 @@ public:
     static constexpr size_t kMaxQueued = WriteQueue::kMaxQueued;
 
     // Input is read in chunks of `chunkSize` bytes; up to as many again can
-    // be carried over in front of each, and `padding` bytes behind them may
-    // be read (though not used) by whoever scans a chunk.
-    BackgroundIo(size_t chunkSize, size_t padding);
+    // be carried over in front of each.
+    explicit BackgroundIo(size_t chunkSize);
     ~BackgroundIo();
     BackgroundIo(const BackgroundIo&) = delete;
     BackgroundIo& operator=(const BackgroundIo&) = delete;

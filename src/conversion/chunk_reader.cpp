@@ -5,9 +5,9 @@
 
 namespace zorvane {
 
-ChunkReader::ChunkReader(size_t chunkSize, size_t padding)
+ChunkReader::ChunkReader(size_t chunkSize)
     : chunkSize_(chunkSize),
-      slotSize_((2 * chunkSize + padding + kCacheLine - 1) / kCacheLine * kCacheLine) {
+      slotSize_((2 * chunkSize + kReadPadding + kCacheLine - 1) / kCacheLine * kCacheLine) {
     slotMemory_ = AllocateLargeBuffer(kSlots * slotSize_);
     for (size_t i = 0; i < kSlots; ++i) {
         slots_[i].memory = slotMemory_.get() + i * slotSize_;
@@ -92,7 +92,8 @@ InputChunk ChunkReader::take(const char* carried, size_t carriedSize) {
         std::memmove(data, carried, carriedSize);
     }
     ++taken_;
-    return InputChunk{data, carriedSize + slot.got, slot.got};
+    return InputChunk{PaddedBytes(data, carriedSize + slot.got, size_t(slotEnd(chunk) - data)),
+                      slot.got};
 }
 
 bool ChunkReader::tookFullFirstChunk() const {

@@ -11,15 +11,15 @@
 
 #include "byte_stream.h"
 #include "large_buffer.h"
+#include "padded_bytes.h"
 
 namespace zorvane {
 
 // A chunk of input as the converter sees it: the bytes it carried over from
-// the chunk before, then those just read; none are read at the end of the
-// input.
+// the chunk before, then those just read (`added`, none at the end of the
+// input), and the padding the scanner may read behind them.
 struct InputChunk {
-    char* data;
-    size_t size;
+    PaddedBytes bytes;
     size_t added;
 };
 
@@ -33,9 +33,8 @@ struct InputChunk {
 class ChunkReader {
 public:
     // Up to as many bytes as a chunk holds can be carried over in front of
-    // each, and `padding` bytes behind it may be read (though not used) by
-    // whoever scans it.
-    ChunkReader(size_t chunkSize, size_t padding);
+    // each.
+    explicit ChunkReader(size_t chunkSize);
 
     size_t chunkSize() const { return chunkSize_; }
 
@@ -86,9 +85,10 @@ private:
     };
 
     char* chunkStart(uint64_t chunk) const { return slots_[chunk % kSlots].memory + chunkSize_; }
+    char* slotEnd(uint64_t chunk) const { return slots_[chunk % kSlots].memory + slotSize_; }
 
     const size_t chunkSize_;
-    const size_t slotSize_;  // a chunk carried over, a chunk, padding, to whole cache lines
+    const size_t slotSize_;  // a chunk carried over, a chunk, the padding, to whole cache lines
     LargeBuffer slotMemory_;
     std::array<Slot, kSlots> slots_;
     ByteSource* source_ = nullptr;

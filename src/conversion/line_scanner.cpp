@@ -2,10 +2,10 @@
 
 namespace zorvane {
 
-LineFacts ScanLine(const char* data, size_t start, size_t limit) {
+LineFacts ScanLine(PaddedBytes bytes, size_t start) {
     LineFacts facts;
-    for (size_t block = start; block < limit; block += 64) {
-        const BlockMasks masks = ClassifyBlock(data, block, limit);
+    for (size_t block = start; block < bytes.size(); block += kBlockSize) {
+        const BlockMasks masks = ClassifyBlock(bytes, block);
         const uint64_t terminators = masks.terminators();
         const uint64_t inLine = terminators ? (terminators & (0 - terminators)) - 1 : ~uint64_t(0);
         const uint64_t commas = masks.commas & inLine;
@@ -13,14 +13,14 @@ LineFacts ScanLine(const char* data, size_t start, size_t limit) {
             facts.firstComma = block + LowestBit(commas);
         }
         facts.holdsMarker =
-            facts.holdsMarker || HoldsMarkerAt(data, block, masks.markerStarts & inLine, limit);
+            facts.holdsMarker || HoldsMarkerAt(bytes, block, masks.markerStarts & inLine);
         if (terminators) {
             facts.end = block + LowestBit(terminators);
             facts.terminated = true;
             return facts;
         }
     }
-    facts.end = limit;
+    facts.end = bytes.size();
     return facts;
 }
 

@@ -11,22 +11,19 @@
 #include <cstring>
 #include <string_view>
 
+#include "padded_bytes.h"
 #include "quote_rules.h"
 #include "scan/block_masks.h"
 #include "scan/narrow.h"
 
 namespace zorvane {
 
-// How far the scanner may read past the bytes it is given: buffers it scans
-// must be this much larger than their contents. The bytes there are never
-// taken into account.
-inline constexpr size_t kScanPadding = 64;
-
-// The masks of the 64 bytes from `data + block`; bytes at or past `limit`
-// are left out.
-inline BlockMasks ClassifyBlock(const char* data, size_t block, size_t limit) {
-    BlockMasks masks = NarrowScan::classify(data + block);
-    const size_t available = limit - block;
+// The masks of the 64 bytes from `block`, which lies within `bytes`; those
+// past their end are left out.
+inline BlockMasks ClassifyBlock(PaddedBytes bytes, size_t block) {
+    static_assert(kBlockSize <= kReadPadding);
+    BlockMasks masks = NarrowScan::classify(bytes.data() + block);
+    const size_t available = bytes.size() - block;
     if (available < 64) {
         const uint64_t valid = (uint64_t(1) << available) - 1;
         masks.carriageReturns &= valid;
@@ -38,14 +35,14 @@ inline BlockMasks ClassifyBlock(const char* data, size_t block, size_t limit) {
     return masks;
 }
 
-// Whether the skip marker starts at one of `starts` and ends before
-// `limit`. The marker holds no line end, so a match lies wholly inside the
+// Whether the skip marker starts at one of `starts` and ends within
+// `bytes`. The marker holds no line end, so a match lies wholly inside the
 // line it starts in, even when it runs into the next block.
-inline bool HoldsMarkerAt(const char* data, size_t block, uint64_t starts, size_t limit) {
+inline bool HoldsMarkerAt(PaddedBytes bytes, size_t block, uint64_t starts) {
     for (; starts; starts &= starts - 1) {
         const size_t at = block + LowestBit(starts);
-        if (at + kSkipMarker.size() <= limit &&
-            std::memcmp(data + at, kSkipMarker.data(), kSkipMarker.size()) == 0) {
+        if (at + kSkipMarker.size() <= bytes.size() &&
+            std::memcmp(bytes.data() + at, kSkipMarker.data(), kSkipMarker.size()) == 0) {
             return true;
         }
     }
@@ -54,13 +51,13 @@ inline bool HoldsMarkerAt(const char* data, size_t block, uint64_t starts, size_
 
 // What the conversion needs to know of one line.
 struct LineFacts {
-    size_t end = 0;                              // its terminator, or `limit`
+    size_t end = 0;                              // its terminator, or the end of the bytes
     size_t firstComma = std::string_view::npos;  // before `end`
     bool holdsMarker = false;                    // kSkipMarker wholly before `end`
-    bool terminated = false;                     // a terminator stands before `limit`
+    bool terminated = false;                     // a terminator stands within the bytes
 };
 
-// The facts of the line from `start`, looking no further than `limit`.
-LineFacts ScanLine(const char* data, size_t start, size_t limit);
+// The facts of the line from `start`, looking no further than `bytes`.
+LineFacts ScanLine(PaddedBytes bytes, size_t start);
 
 }  // namespace zorvane

@@ -1,5 +1,7 @@
 #include "output_buffer.h"
 
+#include <cstring>
+
 namespace zorvane {
 
 OutputBuffer::OutputBuffer(size_t bufferSize, BackgroundIo& io)

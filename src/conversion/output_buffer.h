@@ -5,28 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "background_io.h"
 #include "byte_stream.h"
 #include "large_buffer.h"
+#include "padded_bytes.h"
 
 namespace zorvane {
-
-// Lines are copied in whole steps of this size, which the compiler turns
-// into a few vector moves instead of a library call per piece; a buffer
-// keeps this much room behind what it holds for the step that runs over.
-inline constexpr size_t kCopyStep = 64;
-
-template <size_t Step = kCopyStep>
-inline char* CopyInSteps(char* to, const char* from, size_t size) {
-    static_assert(Step <= kCopyStep);
-    for (size_t done = 0; done < size; done += Step) {
-        std::memcpy(to + done, from + done, Step);
-    }
-    return to + size;
-}
 
 class OutputBuffer {
 public:

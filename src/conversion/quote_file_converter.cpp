@@ -36,9 +36,6 @@ constexpr size_t kCommaWindow = 16;
 // whole.
 constexpr size_t kMarkerOverlap = kSkipMarker.size() - 1;
 
-// Copies read whole steps from the input buffer too.
-static_assert(kCopyStep <= kScanPadding);
-
 // The fast path takes lines ended by CR LF and copies that line end along
 // with the tail, as the output's own.
 static_assert(kOutputLineEnd == std::string_view("\r\n"));
@@ -116,12 +113,11 @@ inline size_t ListBits(uint64_t bits, const char* base, const char** list) {
 // buffer, splits it into lines and applies the rules to each.
 class QuoteFileConverter::FileConversion {
 public:
-    FileConversion(QuoteFileConverter& converter, const ConversionHooks& hooks, size_t prefixSize)
+    FileConversion(QuoteFileConverter& converter, const ConversionHooks& hooks, PaddedBytes prefix)
         : capacity_(converter.capacity_),
           input_(converter.io_),
           out_(converter.output_),
-          prefix_(converter.prefix_.data()),
-          prefixSize_(prefixSize),
+          prefix_(prefix),
           hooks_(hooks),
           cpu_(converter.cpu_) {}
 
@@ -200,10 +196,9 @@ private:
         if (eof_) {
             return;
         }
-        const InputChunk chunk = input_.nextChunk(data_ + pos_, end_ - pos_);
-        data_ = chunk.data;
+        const InputChunk chunk = input_.nextChunk(chunk_.data() + pos_, chunk_.size() - pos_);
+        chunk_ = chunk.bytes;
         pos_ = 0;
-        end_ = chunk.size;
         eof_ = chunk.added == 0;
         bytesRead_ += chunk.added;
         if (hooks_.progress) {
@@ -225,13 +220,12 @@ private:
                     }
                 }
             }
-            const LineFacts facts = ScanLine(data_, pos_, end_);
+            const LineFacts facts = ScanLine(chunk_, pos_);
             if (!facts.terminated && !eof_) {
-                if (end_ - pos_ < capacity_) {
+                if (chunk_.size() - pos_ < capacity_) {
                     return Step::NeedInputInLine;
                 }
-                data_ += pos_;
-                end_ -= pos_;
+                chunk_ = chunk_.from(pos_);
                 pos_ = 0;
                 return Step::LongLine;
             }
@@ -266,20 +260,22 @@ private:
     // must assume that any store of output bytes changes what a member holds.
     template <class Scan, bool kPrefetchForWriting>
     void convertOrdinaryLinesWith() {
-        const char* const data = data_;
-        const size_t end = end_;
+        const PaddedBytes chunk = chunk_;
+        const char* const data = chunk.data();
+        const size_t end = chunk.size();
         // Files of other line ends come here after every line: they leave
         // at the first block, before the setting up.
         if (pos_ + 64 > end || !IsOrdinaryBlock(Scan::classifyLineEnds(data + pos_), 0)) {
             return;
         }
-        const size_t prefixSize = prefixSize_;
+        const size_t prefixSize = prefix_.size();
         const size_t prefixAndDateSize = prefixSize + kCompactDateSize;
         // Most stems are short: their prefix is then one fixed store from a
         // register rather than a copy from memory.
         const bool shortPrefix = prefixSize <= kPrefixHead;
         char prefixHead[kPrefixHead];
-        std::memcpy(prefixHead, prefix_, kPrefixHead);
+        static_assert(kPrefixHead <= kReadPadding);
+        std::memcpy(prefixHead, prefix_.data(), kPrefixHead);
         OutputLineIndex* const index = hooks_.lineIndex;
         uint64_t lines = linesWritten_;
         uint64_t nextIndexed = index == nullptr
@@ -339,10 +335,11 @@ private:
                 if (shortPrefix) {
                     std::memcpy(out, prefixHead, kPrefixHead);
                 } else {
-                    CopyInSteps<kPrefixHead>(out, prefix_, prefixSize);
+                    CopyInSteps<kPrefixHead>(out, prefix_);
                 }
                 std::memcpy(out + prefixSize, head.compactDate, kCompactDateSize);
-                out = Scan::copyTail(out + prefixAndDateSize, line + firstComma, tailSize);
+                out = Scan::copyTail(out + prefixAndDateSize,
+                                     chunk.part(size_t(line - data) + firstComma, tailSize));
                 line = lineFeed + 1;
                 PrefetchOutput<kPrefetchForWriting>(out + kOutputPrefetchDistance);
             }
@@ -380,44 +377,43 @@ private:
 
     // False when the line shows the file to be faulty.
     bool convertLine(size_t start, const LineFacts& facts) {
-        const std::string_view line(data_ + start, facts.end - start);
-        if (faults_.faultyAfter(line)) {
+        const PaddedBytes line = chunk_.part(start, facts.end - start);
+        if (faults_.faultyAfter(line.view())) {
             return false;
         }
         if (IsSelected(facts.holdsMarker)) {
-            const size_t comma = facts.firstComma == std::string_view::npos
-                                     ? std::string_view::npos
-                                     : facts.firstComma - start;
-            writeLine(line, TailFromFirstComma(line, comma));
+            writeLine(line, facts.firstComma == std::string_view::npos
+                                ? line
+                                : line.from(facts.firstComma - start));
         }
         return true;
     }
 
-    void writeLine(std::string_view line, std::string_view tail) {
+    void writeLine(PaddedBytes line, PaddedBytes tail) {
         noteLineAt(out_.position());
-        const size_t size = prefixSize_ + kCompactDateSize + tail.size() + kOutputLineEnd.size();
+        const size_t size = prefix_.size() + kCompactDateSize + tail.size() + kOutputLineEnd.size();
         char* const room = out_.reserve(size);
         if (room == nullptr) {
             char date[kCompactDateSize];
-            out_.append(prefix_, prefixSize_);
-            out_.append(date, size_t(WriteCompactDate(line, date) - date));
-            out_.append(tail);
+            out_.append(prefix_.view());
+            out_.append(date, size_t(WriteCompactDate(line.view(), date) - date));
+            out_.append(tail.view());
             out_.append(kOutputLineEnd);
             return;
         }
-        char* p = CopyInSteps(room, prefix_, prefixSize_);
-        p = WriteCompactDate(line, p);
-        p = CopyInSteps(p, tail.data(), tail.size());
+        char* p = CopyInSteps(room, prefix_);
+        p = WriteCompactDate(line.view(), p);
+        p = CopyInSteps(p, tail);
         std::memcpy(p, kOutputLineEnd.data(), kOutputLineEnd.size());
         out_.commit(size_t(p + kOutputLineEnd.size() - room));
     }
 
     // Consumes the terminator of the line that ends at `end`.
     Step afterLine(size_t end, bool terminated) {
-        if (!terminated || data_[end] == kEndOfInput) {
+        if (!terminated || chunk_.data()[end] == kEndOfInput) {
             return Step::Ended;
         }
-        skipLineFeed_ = data_[end] == kCarriageReturn;
+        skipLineFeed_ = chunk_.data()[end] == kCarriageReturn;
         pos_ = end + 1;
         return stepAfterLineEnd();
     }
@@ -426,21 +422,21 @@ private:
     // that is possible: the LF of a CR LF is consumed, and the input ends
     // when a Ctrl-Z follows.
     Step stepAfterLineEnd() {
-        if (pos_ + 1 >= end_) {
+        if (pos_ + 1 >= chunk_.size()) {
             return Step::NeedInputAfterLine;
         }
-        if (skipLineFeed_ && data_[pos_] == kLineFeed) {
+        if (skipLineFeed_ && chunk_.data()[pos_] == kLineFeed) {
             ++pos_;
         }
         skipLineFeed_ = false;
-        return data_[pos_] == kEndOfInput ? Step::Ended : Step::NextLine;
+        return chunk_.data()[pos_] == kEndOfInput ? Step::Ended : Step::NextLine;
     }
 
     // The same at the edge of the buffer, reading on where needed; the input
     // ends when no byte or a Ctrl-Z follows.
     bool startNextLine() {
         for (;;) {
-            if (pos_ == end_) {
+            if (pos_ == chunk_.size()) {
                 if (eof_) {
                     return false;
                 }
@@ -449,12 +445,12 @@ private:
             }
             if (skipLineFeed_) {
                 skipLineFeed_ = false;
-                if (data_[pos_] == kLineFeed) {
+                if (chunk_.data()[pos_] == kLineFeed) {
                     ++pos_;
                     continue;
                 }
             }
-            return data_[pos_] != kEndOfInput;
+            return chunk_.data()[pos_] != kEndOfInput;
         }
     }
 
@@ -463,14 +459,14 @@ private:
     // output is cut back when that turns up. The buffer holds the line's
     // first part, from byte 0.
     Step convertLongLine() {
-        LineFacts facts = ScanLine(data_, 0, end_);
-        if (faults_.faultyAfter(std::string_view(data_, end_))) {
+        LineFacts facts = ScanLine(chunk_, 0);
+        if (faults_.faultyAfter(chunk_.view())) {
             return Step::Faulty;
         }
         const uint64_t lineStart = out_.position();
-        out_.append(prefix_, prefixSize_);
+        out_.append(prefix_.view());
         char date[kCompactDateSize];
-        out_.append(date, size_t(WriteCompactDate(std::string_view(data_, end_), date) - date));
+        out_.append(date, size_t(WriteCompactDate(chunk_.view(), date) - date));
         const uint64_t tailStart = out_.position();
 
         bool holdsMarker = false;
@@ -484,7 +480,7 @@ private:
                     from = facts.firstComma;
                     commaSeen = true;
                 }
-                out_.append(data_ + from, facts.end - from);
+                out_.append(chunk_.data() + from, facts.end - from);
             }
             if (facts.terminated || eof_) {
                 break;
@@ -492,10 +488,10 @@ private:
             if (stopRequested()) {
                 return Step::Stopped;
             }
-            pos_ = end_ - kMarkerOverlap;
+            pos_ = chunk_.size() - kMarkerOverlap;
             refill();
             from = kMarkerOverlap;
-            facts = ScanLine(data_, 0, end_);
+            facts = ScanLine(chunk_, 0);
         }
         if (IsSelected(holdsMarker)) {
             out_.append(kOutputLineEnd);
@@ -506,15 +502,13 @@ private:
         return afterLine(facts.end, facts.terminated);
     }
 
-    char* data_ = nullptr;  // the current chunk, with kScanPadding bytes behind it
+    PaddedBytes chunk_;  // the current chunk of input
     const size_t capacity_;
     BackgroundIo& input_;
     OutputBuffer& out_;
-    const char* const prefix_;  // with kCopyStep bytes behind it
-    const size_t prefixSize_;
+    const PaddedBytes prefix_;
     const ConversionHooks& hooks_;
     size_t pos_ = 0;
-    size_t end_ = 0;
     bool eof_ = false;
     bool skipLineFeed_ = false;
     uint64_t bytesRead_ = 0;
@@ -525,7 +519,7 @@ private:
 
 QuoteFileConverter::QuoteFileConverter(size_t bufferSize, Compares compares)
     : capacity_(std::max(bufferSize, kMinimumBufferSize)),
-      io_(capacity_, kScanPadding),
+      io_(capacity_),
       output_(kOutputBufferFactor * capacity_, io_),
       cpu_(compares == Compares::Widest ? ThisProcessor() : CpuFeatures{}) {}
 
@@ -533,12 +527,14 @@ FileOutcome QuoteFileConverter::convert(ByteSource& input, std::string_view entr
                                         ByteSink& output, const ConversionHooks& hooks) {
     prefix_ = OutputLinePrefix(entryName);
     const size_t prefixSize = prefix_.size();
-    prefix_.append(kCopyStep, '\0');
+    prefix_.append(kReadPadding, '\0');
     output_.start(output);
     io_.startReading(input);
     FileOutcome outcome;
     try {
-        outcome = FileConversion(*this, hooks, prefixSize).run();
+        outcome =
+            FileConversion(*this, hooks, PaddedBytes(prefix_.data(), prefixSize, prefix_.size()))
+                .run();
     } catch (...) {
         io_.stopReading();
         output_.abandon();

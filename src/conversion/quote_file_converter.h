@@ -46,7 +46,7 @@ private:
     const size_t capacity_;
     BackgroundIo io_;  // reads the input ahead and writes the output
     OutputBuffer output_;
-    std::string prefix_;  // of the current file, with kCopyStep bytes behind it
+    std::string prefix_;  // of the current file, and its padding
     CpuFeatures cpu_;     // the processor's, or none for the narrow compares
 };
 

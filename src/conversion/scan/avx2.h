@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "output_buffer.h"
+#include "padded_bytes.h"
 #include "scan/block_masks.h"
 
 // The instructions this code is compiled for, named once: both the target
@@ -60,17 +60,17 @@ struct Avx2Scan {
     }
 
     // CopyInSteps in two 32-byte moves a step.
-    ZORVANE_AVX2_CODE static char* copyTail(char* to, const char* from, size_t size) {
+    ZORVANE_AVX2_CODE static char* copyTail(char* to, PaddedBytes from) {
         static_assert(kCopyStep == 64);
         size_t done = 0;
         do {
-            const __m256i low = load(from + done);
-            const __m256i high = load(from + done + 32);
+            const __m256i low = load(from.data() + done);
+            const __m256i high = load(from.data() + done + 32);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done), low);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done + 32), high);
             done += kCopyStep;
-        } while (done < size);
-        return to + size;
+        } while (done < from.size());
+        return to + from.size();
     }
 
 private:

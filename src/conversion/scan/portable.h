@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "output_buffer.h"
+#include "padded_bytes.h"
 #include "scan/block_masks.h"
 
 namespace zorvane {
@@ -39,9 +39,7 @@ struct PortableScan {
         return head;
     }
 
-    static char* copyTail(char* to, const char* from, size_t size) {
-        return CopyInSteps(to, from, size);
-    }
+    static char* copyTail(char* to, PaddedBytes from) { return CopyInSteps(to, from); }
 };
 
 }  // namespace zorvane

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "output_buffer.h"
+#include "padded_bytes.h"
 #include "scan/block_masks.h"
 
 namespace zorvane {
@@ -52,9 +52,7 @@ struct Sse2Scan {
         return head;
     }
 
-    static char* copyTail(char* to, const char* from, size_t size) {
-        return CopyInSteps(to, from, size);
-    }
+    static char* copyTail(char* to, PaddedBytes from) { return CopyInSteps(to, from); }
 
 private:
     static __m128i load(const char* at) {
