@@ -2,18 +2,18 @@
 
 namespace zorvane {
 
+// The line's bits in each block are those before its first terminator.
 LineFacts ScanLine(PaddedBytes bytes, size_t start) {
     LineFacts facts;
     for (size_t block = start; block < bytes.size(); block += kBlockSize) {
         const BlockMasks masks = ClassifyBlock(bytes, block);
         const uint64_t terminators = masks.terminators();
         const uint64_t inLine = terminators ? (terminators & (0 - terminators)) - 1 : ~uint64_t(0);
-        const uint64_t commas = masks.commas & inLine;
-        if (facts.firstComma == std::string_view::npos && commas) {
-            facts.firstComma = block + LowestBit(commas);
+        if (facts.firstComma == std::string_view::npos) {
+            facts.firstComma = FirstComma(masks.commas & inLine, block);
         }
-        facts.holdsMarker =
-            facts.holdsMarker || HoldsMarkerAt(bytes, block, masks.markerStarts & inLine);
+        facts.holdsSkipMarker = facts.holdsSkipMarker ||
+                                HoldsSkipMarker(bytes.view(), block, masks.markerStarts & inLine);
         if (terminators) {
             facts.end = block + LowestBit(terminators);
             facts.terminated = true;

@@ -35,25 +35,11 @@ inline BlockMasks ClassifyBlock(PaddedBytes bytes, size_t block) {
     return masks;
 }
 
-// Whether the skip marker starts at one of `starts` and ends within
-// `bytes`. The marker holds no line end, so a match lies wholly inside the
-// line it starts in, even when it runs into the next block.
-inline bool HoldsMarkerAt(PaddedBytes bytes, size_t block, uint64_t starts) {
-    for (; starts; starts &= starts - 1) {
-        const size_t at = block + LowestBit(starts);
-        if (at + kSkipMarker.size() <= bytes.size() &&
-            std::memcmp(bytes.data() + at, kSkipMarker.data(), kSkipMarker.size()) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What the conversion needs to know of one line.
 struct LineFacts {
     size_t end = 0;                              // its terminator, or the end of the bytes
-    size_t firstComma = std::string_view::npos;  // before `end`
-    bool holdsMarker = false;                    // kSkipMarker wholly before `end`
+    size_t firstComma = std::string_view::npos;  // FirstComma(), before `end`
+    bool holdsSkipMarker = false;                // HoldsSkipMarker(), wholly before `end`
     bool terminated = false;                     // a terminator stands within the bytes
 };
 

@@ -27,21 +27,12 @@ constexpr size_t kMinimumBufferSize = 64;
 constexpr size_t kOutputBufferFactor = 8;
 
 // The fast path takes lines that hold the whole date and more, and finds
-// their first comma with one load of this many bytes.
+// their first comma among the kLineHeadSize bytes of their head.
 constexpr size_t kShortestOrdinaryLine = kDateSize + 1;
-constexpr size_t kCommaWindow = 16;
-
-// A line longer than the buffer is read in parts; each part keeps this many
-// bytes of the one before, so that a skip marker across the seam is seen
-// whole.
-constexpr size_t kMarkerOverlap = kSkipMarker.size() - 1;
 
 // The fast path takes lines ended by CR LF and copies that line end along
 // with the tail, as the output's own.
 static_assert(kOutputLineEnd == std::string_view("\r\n"));
-
-// One load of a line's head shows its date and where its first comma is.
-static_assert(kCommaWindow == kLineHeadSize);
 
 // The output buffer a writing thread has just read from is slow to take
 // back for writing: a store to one of its lines waits until the line is
@@ -318,10 +309,10 @@ private:
                 const char* const lineFeed = *lineEnd;
                 const size_t length = size_t(lineFeed - 1 - line);
                 const LineHead head = Scan::readHead(line);
-                const size_t firstComma =
-                    size_t(std::countr_zero(head.commas | uint32_t(1) << kCommaWindow));
-                if (length < kShortestOrdinaryLine ||
-                    firstComma >= std::min(length, kCommaWindow)) {
+                // The head's first comma is the line's when it lies in the
+                // line; npos, past every line, when there is none.
+                const size_t firstComma = FirstComma(head.commas, 0);
+                if (length < kShortestOrdinaryLine || firstComma >= length) {
                     ordinary = false;
                     break;
                 }
@@ -381,7 +372,7 @@ private:
         if (faults_.faultyAfter(line.view())) {
             return false;
         }
-        if (IsSelected(facts.holdsMarker)) {
+        if (!facts.holdsSkipMarker) {
             writeLine(line, facts.firstComma == std::string_view::npos
                                 ? line
                                 : line.from(facts.firstComma - start));
@@ -469,12 +460,12 @@ private:
         out_.append(date, size_t(WriteCompactDate(chunk_.view(), date) - date));
         const uint64_t tailStart = out_.position();
 
-        bool holdsMarker = false;
+        bool holdsSkipMarker = false;
         bool commaSeen = false;
         size_t from = 0;  // the bytes before were written with the part before
         for (;;) {
-            holdsMarker = holdsMarker || facts.holdsMarker;
-            if (IsSelected(holdsMarker)) {
+            holdsSkipMarker = holdsSkipMarker || facts.holdsSkipMarker;
+            if (!holdsSkipMarker) {
                 if (!commaSeen && facts.firstComma != std::string_view::npos) {
                     out_.truncateTo(tailStart);
                     from = facts.firstComma;
@@ -488,12 +479,12 @@ private:
             if (stopRequested()) {
                 return Step::Stopped;
             }
-            pos_ = chunk_.size() - kMarkerOverlap;
+            pos_ = chunk_.size() - kSkipMarkerSeam;
             refill();
-            from = kMarkerOverlap;
+            from = kSkipMarkerSeam;
             facts = ScanLine(chunk_, 0);
         }
-        if (IsSelected(holdsMarker)) {
+        if (!holdsSkipMarker) {
             out_.append(kOutputLineEnd);
             noteLineAt(lineStart);
         } else {
