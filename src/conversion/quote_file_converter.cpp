@@ -6,6 +6,7 @@
 
 #include "cpu_features.h"
 #include "line_scanner.h"
+#include "output_line_writer.h"
 #include "quote_rules.h"
 #include "scan/narrow.h"
 
@@ -49,10 +50,6 @@ template <bool kForWriting>
 inline void PrefetchOutput(const char* at) {
     __builtin_prefetch(at, kForWriting ? 1 : 0, 3);
 }
-
-// Most stems are short: the fast path holds this many bytes of the prefix
-// in a register, and copies longer ones in steps of this size.
-constexpr size_t kPrefixHead = 16;
 
 // The fast path lists the line ends of this many blocks before it converts
 // their lines; a block holds at most one per two bytes (CR LF).
@@ -107,17 +104,11 @@ public:
     FileConversion(QuoteFileConverter& converter, const ConversionHooks& hooks, PaddedBytes prefix)
         : capacity_(converter.capacity_),
           input_(converter.io_),
-          out_(converter.output_),
-          prefix_(prefix),
+          writer_(converter.output_, prefix, hooks.lineIndex),
           hooks_(hooks),
           cpu_(converter.cpu_) {}
 
     FileOutcome run() {
-        if (hooks_.lineIndex != nullptr) {
-            hooks_.lineIndex->starts.clear();
-            hooks_.lineIndex->lineCount = 0;
-            hooks_.lineIndex->size = 0;
-        }
         refill();
         Step step = Step::NextLine;
         for (;;) {
@@ -149,11 +140,7 @@ public:
                     if (faults_.faultyAtEnd()) {
                         return FileOutcome::Faulty;
                     }
-                    out_.finish();
-                    if (hooks_.lineIndex != nullptr) {
-                        hooks_.lineIndex->lineCount = linesWritten_;
-                        hooks_.lineIndex->size = out_.position();
-                    }
+                    writer_.finish();
                     return FileOutcome::Converted;
             }
         }
@@ -171,15 +158,6 @@ private:
     };
 
     bool stopRequested() const { return hooks_.stop != nullptr && hooks_.stop->requested(); }
-
-    // Notes where an output line starts for the results view: a count per
-    // line, and the position of every kStride-th.
-    void noteLineAt(uint64_t start) {
-        if (linesWritten_ % OutputLineIndex::kStride == 0 && hooks_.lineIndex != nullptr) {
-            hooks_.lineIndex->starts.push_back(start);
-        }
-        ++linesWritten_;
-    }
 
     // Moves on to the next chunk of input, with the unread bytes (less than
     // capacity_) carried over in front of it.
@@ -259,22 +237,8 @@ private:
         if (pos_ + 64 > end || !IsOrdinaryBlock(Scan::classifyLineEnds(data + pos_), 0)) {
             return;
         }
-        const size_t prefixSize = prefix_.size();
-        const size_t prefixAndDateSize = prefixSize + kCompactDateSize;
-        // Most stems are short: their prefix is then one fixed store from a
-        // register rather than a copy from memory.
-        const bool shortPrefix = prefixSize <= kPrefixHead;
-        char prefixHead[kPrefixHead];
-        static_assert(kPrefixHead <= kReadPadding);
-        std::memcpy(prefixHead, prefix_.data(), kPrefixHead);
-        OutputLineIndex* const index = hooks_.lineIndex;
-        uint64_t lines = linesWritten_;
-        uint64_t nextIndexed = index == nullptr
-                                   ? UINT64_MAX
-                                   : (lines + OutputLineIndex::kStride - 1) /
-                                         OutputLineIndex::kStride * OutputLineIndex::kStride;
-        char* out = out_.cursor();
-        char* roomEnd = out_.roomEnd();
+        OutputLineWriter::Batch out = writer_.batch();
+        const size_t prefixAndDateSize = out.prefixSize() + kCompactDateSize;
         const char* line = data + pos_;
         size_t block = pos_;
         uint64_t carriageReturnBefore = 0;  // the block before ended in CR
@@ -296,14 +260,12 @@ private:
             // empty one: the batch ends with those that do, and the next
             // line goes the general way.
             size_t most = MostOutputOfLines(line, lineEnds, count, prefixAndDateSize);
-            if (size_t(roomEnd - out) < most) {
-                while (count > 0 && most > out_.capacity()) {
+            if (out.room() < most) {
+                while (count > 0 && most > out.capacity()) {
                     most = MostOutputOfLines(line, lineEnds, --count, prefixAndDateSize);
                     ordinary = false;
                 }
-                out_.moveCursor(out);
-                out = out_.reserve(most);
-                roomEnd = out_.roomEnd();
+                out.reserve(most);
             }
             for (const char* const* lineEnd = lineEnds; lineEnd != lineEnds + count; ++lineEnd) {
                 const char* const lineFeed = *lineEnd;
@@ -317,26 +279,14 @@ private:
                     break;
                 }
                 // The tail keeps the line's CR LF, which is the output's line end.
-                const size_t tailSize = length + 2 - firstComma;
-                if (lines == nextIndexed) {
-                    index->starts.push_back(out_.positionOf(out));
-                    nextIndexed += OutputLineIndex::kStride;
-                }
-                ++lines;
-                if (shortPrefix) {
-                    std::memcpy(out, prefixHead, kPrefixHead);
-                } else {
-                    CopyInSteps<kPrefixHead>(out, prefix_);
-                }
-                std::memcpy(out + prefixSize, head.compactDate, kCompactDateSize);
-                out = Scan::copyTail(out + prefixAndDateSize,
-                                     chunk.part(size_t(line - data) + firstComma, tailSize));
+                const size_t tailSize = length + kOutputLineEnd.size() - firstComma;
+                out.writeLine<Scan>(head.compactDate,
+                                    chunk.part(size_t(line - data) + firstComma, tailSize));
                 line = lineFeed + 1;
-                PrefetchOutput<kPrefetchForWriting>(out + kOutputPrefetchDistance);
+                PrefetchOutput<kPrefetchForWriting>(out.cursor() + kOutputPrefetchDistance);
             }
         }
-        out_.moveCursor(out);
-        linesWritten_ = lines;
+        writer_.takeBack(out);
         pos_ = size_t(line - data);
     }
 
@@ -373,30 +323,14 @@ private:
             return false;
         }
         if (!facts.holdsSkipMarker) {
-            writeLine(line, facts.firstComma == std::string_view::npos
-                                ? line
-                                : line.from(facts.firstComma - start));
+            // The tail: from the first comma, or the whole line when it
+            // holds none.
+            writer_.writeLine(line,
+                              facts.firstComma == std::string_view::npos
+                                  ? line
+                                  : chunk_.part(facts.firstComma, facts.end - facts.firstComma));
         }
         return true;
-    }
-
-    void writeLine(PaddedBytes line, PaddedBytes tail) {
-        noteLineAt(out_.position());
-        const size_t size = prefix_.size() + kCompactDateSize + tail.size() + kOutputLineEnd.size();
-        char* const room = out_.reserve(size);
-        if (room == nullptr) {
-            char date[kCompactDateSize];
-            out_.append(prefix_.view());
-            out_.append(date, size_t(WriteCompactDate(line.view(), date) - date));
-            out_.append(tail.view());
-            out_.append(kOutputLineEnd);
-            return;
-        }
-        char* p = CopyInSteps(room, prefix_);
-        p = WriteCompactDate(line.view(), p);
-        p = CopyInSteps(p, tail);
-        std::memcpy(p, kOutputLineEnd.data(), kOutputLineEnd.size());
-        out_.commit(size_t(p + kOutputLineEnd.size() - room));
     }
 
     // Consumes the terminator of the line that ends at `end`.
@@ -446,20 +380,17 @@ private:
     }
 
     // A line too long to hold is written as it streams by, before it is
-    // known whether it holds the skip marker or where its first comma is; the
-    // output is cut back when that turns up. The buffer holds the line's
+    // known whether it holds the skip marker or where its first comma is;
+    // the output is cut back when that turns up. The chunk holds the line's
     // first part, from byte 0.
     Step convertLongLine() {
+        // A line this long is neither a header nor too short for a second
+        // line: the fault test must see it, but cannot fail on it.
+        static_assert(kMinimumBufferSize > kSixColumnHeader.size() &&
+                      kMinimumBufferSize >= kShortestGoodSecondLine);
+        faults_.faultyAfter(chunk_.view());
+        writer_.startStreamedLine(chunk_.view());
         LineFacts facts = ScanLine(chunk_, 0);
-        if (faults_.faultyAfter(chunk_.view())) {
-            return Step::Faulty;
-        }
-        const uint64_t lineStart = out_.position();
-        out_.append(prefix_.view());
-        char date[kCompactDateSize];
-        out_.append(date, size_t(WriteCompactDate(chunk_.view(), date) - date));
-        const uint64_t tailStart = out_.position();
-
         bool holdsSkipMarker = false;
         bool commaSeen = false;
         size_t from = 0;  // the bytes before were written with the part before
@@ -467,11 +398,11 @@ private:
             holdsSkipMarker = holdsSkipMarker || facts.holdsSkipMarker;
             if (!holdsSkipMarker) {
                 if (!commaSeen && facts.firstComma != std::string_view::npos) {
-                    out_.truncateTo(tailStart);
+                    writer_.restartTail();
                     from = facts.firstComma;
                     commaSeen = true;
                 }
-                out_.append(chunk_.data() + from, facts.end - from);
+                writer_.appendToTail(chunk_.view().substr(from, facts.end - from));
             }
             if (facts.terminated || eof_) {
                 break;
@@ -484,11 +415,10 @@ private:
             from = kSkipMarkerSeam;
             facts = ScanLine(chunk_, 0);
         }
-        if (!holdsSkipMarker) {
-            out_.append(kOutputLineEnd);
-            noteLineAt(lineStart);
+        if (holdsSkipMarker) {
+            writer_.dropStreamedLine();
         } else {
-            out_.truncateTo(lineStart);
+            writer_.endStreamedLine();
         }
         return afterLine(facts.end, facts.terminated);
     }
@@ -496,14 +426,12 @@ private:
     PaddedBytes chunk_;  // the current chunk of input
     const size_t capacity_;
     BackgroundIo& input_;
-    OutputBuffer& out_;
-    const PaddedBytes prefix_;
+    OutputLineWriter writer_;
     const ConversionHooks& hooks_;
     size_t pos_ = 0;
     bool eof_ = false;
     bool skipLineFeed_ = false;
     uint64_t bytesRead_ = 0;
-    uint64_t linesWritten_ = 0;
     FaultTest faults_;
     const CpuFeatures cpu_;
 };
