@@ -147,12 +147,11 @@ public:
     char* cursor() const { return cursor_; }
 
     // A line of the whole date, whose compact date is `compactDate` and
-    // whose tail ends in the input's own CR LF, which is the output's line
-    // end too. The tail is copied by Scan::copyTail(), in the scanner's
-    // widest moves.
+    // whose tail ends in the input's own line end, where that is
+    // kOutputLineEnd. The tail is copied by Scan::copyTail(), in the
+    // scanner's widest moves.
     template <class Scan>
     void writeLine(const char* compactDate, PaddedBytes tailWithLineEnd) {
-        static_assert(kOutputLineEnd == std::string_view("\r\n"));
         notes_.noteLineAt([&] { return out_->positionOf(cursor_); });
         char* const date = prefix_.put(cursor_);
         std::memcpy(date, compactDate, kCompactDateSize);
