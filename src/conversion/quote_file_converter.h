@@ -41,8 +41,6 @@ public:
                         const ConversionHooks& hooks = {});
 
 private:
-    class FileConversion;
-
     const size_t capacity_;
     BackgroundIo io_;  // reads the input ahead and writes the output
     OutputBuffer output_;
