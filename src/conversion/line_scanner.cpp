@@ -1,5 +1,7 @@
 #include "line_scanner.h"
 
+#include <bit>
+
 namespace zorvane {
 
 // The line's bits in each block are those before its first terminator.
@@ -15,7 +17,7 @@ LineFacts ScanLine(PaddedBytes bytes, size_t start) {
         facts.holdsSkipMarker = facts.holdsSkipMarker ||
                                 HoldsSkipMarker(bytes.view(), block, masks.markerStarts & inLine);
         if (terminators) {
-            facts.end = block + LowestBit(terminators);
+            facts.end = block + size_t(std::countr_zero(terminators));
             facts.terminated = true;
             return facts;
         }

@@ -1,14 +1,13 @@
-// Finds, 64 bytes at a time, the bytes the conversion cares about: line
-// ends, commas and the first letter of the skip marker. A library call per
-// fact and line costs several times more than copying the bytes, so every
-// byte is classified once with vector compares, and a line is then a few
-// bit operations. Both the converter's fast path and its line-by-line path
-// read the input through this one classification.
+// What the line-by-line path and the long-line path learn of a line: where
+// it ends, where its first comma is, and whether it holds the skip marker.
+// A library call per fact and line costs several times more than copying
+// the bytes, so the bytes are classified 64 at a time with the narrow
+// scanner's vector compares, and the rules' functions (quote_rules.h)
+// decide from the masks in a few bit operations.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "padded_bytes.h"
@@ -24,7 +23,7 @@ inline BlockMasks ClassifyBlock(PaddedBytes bytes, size_t block) {
     static_assert(kBlockSize <= kReadPadding);
     BlockMasks masks = NarrowScan::classify(bytes.data() + block);
     const size_t available = bytes.size() - block;
-    if (available < 64) {
+    if (available < kBlockSize) {
         const uint64_t valid = (uint64_t(1) << available) - 1;
         masks.carriageReturns &= valid;
         masks.lineFeeds &= valid;

@@ -49,7 +49,7 @@ size_t ConvertOrdinaryLinesWide(const PaddedBytes& chunk, size_t pos, OutputLine
 // test is decided. Inline, as a file of other line ends comes here after
 // every line.
 inline size_t ConvertOrdinaryLines(const PaddedBytes& chunk, size_t pos, OutputLineWriter& writer,
-                                   const CpuFeatures& cpu) {
+                                   [[maybe_unused]] const CpuFeatures& cpu) {
 #if defined(__x86_64__)
     if (cpu.wideScan) {
         return ConvertOrdinaryLinesWide(chunk, pos, writer, cpu.prefetchForWriting);

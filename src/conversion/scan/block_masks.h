@@ -38,10 +38,6 @@ struct LineHead {
     char compactDate[kCompactDateSize];
 };
 
-inline int LowestBit(uint64_t mask) {
-    return __builtin_ctzll(mask);
-}
-
 // The compact date as a byte shuffle: byte i of the result is byte
 // kCompactDateOrder.at[i] of the line.
 struct CompactDateOrder {
