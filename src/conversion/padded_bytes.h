@@ -22,14 +22,16 @@ inline constexpr size_t kCopyStep = 64;
 static_assert(kCopyStep <= kReadPadding);
 
 // `size` bytes from `data`, with at least kReadPadding more behind them
-// that may be read: `capacity` bytes in all.
+// that may be read. Checked once, where a buffer hands its bytes out; any
+// part of them has the same padding behind it and more. Two words, so that
+// it is passed in registers.
 class PaddedBytes {
 public:
     // No bytes.
-    PaddedBytes() : PaddedBytes(kNothing, 0, kReadPadding) {}
+    PaddedBytes() : PaddedBytes(kNothing, 0, sizeof kNothing) {}
 
-    PaddedBytes(const char* data, size_t size, size_t capacity)
-        : data_(data), size_(size), capacity_(capacity) {
+    // `capacity` bytes from `data` may be read.
+    PaddedBytes(const char* data, size_t size, size_t capacity) : data_(data), size_(size) {
         if (capacity < size + kReadPadding) {
             throw std::logic_error("bytes to scan without room to read past them");
         }
@@ -37,13 +39,11 @@ public:
 
     const char* data() const { return data_; }
     size_t size() const { return size_; }
-    size_t capacity() const { return capacity_; }
     std::string_view view() const { return {data_, size_}; }
 
-    // The `count` bytes from `first`, which lie within these; what follows
-    // them here is their padding.
+    // The `count` bytes from `first`, which lie within these.
     PaddedBytes part(size_t first, size_t count) const {
-        return PaddedBytes(data_ + first, count, capacity_ - first, Within{});
+        return PaddedBytes(data_ + first, count, Within{});
     }
     PaddedBytes from(size_t first) const { return part(first, size_ - first); }
 
@@ -51,12 +51,10 @@ private:
     static constexpr char kNothing[kReadPadding] = {};
 
     struct Within {};
-    PaddedBytes(const char* data, size_t size, size_t capacity, Within)
-        : data_(data), size_(size), capacity_(capacity) {}
+    PaddedBytes(const char* data, size_t size, Within) : data_(data), size_(size) {}
 
     const char* data_;
     size_t size_;
-    size_t capacity_;
 };
 
 // Copies `from` to `to` in whole steps of `Step` bytes, reading into its
