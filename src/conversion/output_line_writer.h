@@ -134,7 +134,8 @@ private:
 // in fixed-size moves.
 class OutputLineWriter::Batch {
 public:
-    // Room for `size` bytes more, or for as many as a buffer holds.
+    // The room left; the most reserve() can give; and room for `size` bytes
+    // (at most capacity()), the full buffer handed over when it is short.
     size_t room() const { return size_t(roomEnd_ - cursor_); }
     size_t capacity() const { return out_->capacity(); }
     void reserve(size_t size) {
