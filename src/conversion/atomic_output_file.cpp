@@ -157,7 +157,7 @@ uint64_t AtomicOutputFile::openFileToReplace() {
 // Taken a writeback step at a time, a large file's blocks cost ext4 a split
 // and a merge of the file's extents as each step's writes completed, with
 // the file's block map locked, and the writes of later steps waited for
-// that, up to 6 ms at a time. Taken in one piece before the first write,
+// that. Taken in one piece before the first write,
 // they leave nothing to rearrange but the boundary between written and
 // unwritten. tmpfs would fill the range with zeroed pages at once instead.
 void AtomicOutputFile::reserveBlocks(uint64_t size) {

@@ -1,21 +1,11 @@
 #include "background_io.h"
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 namespace zorvane {
 
-BackgroundIo::BackgroundIo(size_t chunkSize, size_t padding)
-    : chunkSize_(chunkSize),
-      slotSize_((2 * chunkSize + padding + kCacheLine - 1) / kCacheLine * kCacheLine) {
-    slotMemory_ = AllocateLargeBuffer(kSlots * slotSize_);
-    for (size_t i = 0; i < kSlots; ++i) {
-        slots_[i].memory = slotMemory_.get() + i * slotSize_;
-    }
-}
+BackgroundIo::BackgroundIo(size_t chunkSize) : reader_(chunkSize) {}
 
 BackgroundIo::~BackgroundIo() {
     if (thread_.joinable()) {
@@ -40,12 +30,6 @@ bool BackgroundIo::startThread() {
     return !onCallerThread_;
 }
 
-void BackgroundIo::throwWriteError() {
-    if (writeError_) {
-        std::rethrow_exception(std::exchange(writeError_, nullptr));
-    }
-}
-
 void BackgroundIo::submit(ByteSink& sink, const char* data, size_t size) {
     if (!startThread()) {
         sink.write(data, size);
@@ -53,134 +37,90 @@ void BackgroundIo::submit(ByteSink& sink, const char* data, size_t size) {
     }
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return submitted_ - written_ < kMaxQueued; });
-        throwWriteError();
-        jobs_[submitted_ % kMaxQueued] = Job{&sink, data, size};
-        ++submitted_;
+        changed_.wait(lock, [this] { return !writes_.full(); });
+        writes_.throwError();
+        writes_.push(WriteQueue::Job{&sink, data, size});
     }
     changed_.notify_all();
 }
 
-void BackgroundIo::waitUntilQueued(size_t count) {
+void BackgroundIo::throwWriteError() {
+    const std::lock_guard lock(mutex_);
+    writes_.throwError();
+}
+
+void BackgroundIo::wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this, count] { return submitted_ - written_ <= count; });
-    throwWriteError();
+    changed_.wait(lock, [this] { return writes_.outstanding() == 0; });
+    writes_.throwError();
 }
 
 void BackgroundIo::abandonWrites() noexcept {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return submitted_ == written_; });
-    writeError_ = nullptr;
+    changed_.wait(lock, [this] { return writes_.outstanding() == 0; });
+    writes_.forgetError();
+}
+
+void BackgroundIo::writeOldest(std::unique_lock<std::mutex>& lock) {
+    const WriteQueue::Job job = writes_.oldest();
+    const bool failedBefore = writes_.failed();
+    lock.unlock();
+    std::exception_ptr error = WriteQueue::write(job, failedBefore);
+    lock.lock();
+    writes_.done(error);
+    changed_.notify_all();
 }
 
 void BackgroundIo::startReading(ByteSource& source) {
     const std::lock_guard lock(mutex_);
-    source_ = &source;
+    reader_.start(source);
 }
 
 void BackgroundIo::stopReading() noexcept {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return readsUnderWay_ == 0; });
-    source_ = nullptr;
-    claimed_ = 0;
-    taken_ = 0;
-    endChunk_ = UINT64_MAX;
-    readAhead_ = false;
-    for (Slot& slot : slots_) {
-        slot.chunk = UINT64_MAX;
-        slot.error = nullptr;
-    }
+    changed_.wait(lock, [this] { return reader_.idle(); });
+    reader_.stop();
 }
 
-// A slot is free for the next chunk unless it holds the converter's chunk.
-bool BackgroundIo::mayClaim() const {
-    return source_ != nullptr && claimed_ < endChunk_ && claimed_ + 1 < taken_ + kSlots;
-}
-
-bool BackgroundIo::isRead(uint64_t chunk) const {
-    const Slot& slot = slots_[chunk % kSlots];
-    return slot.chunk == chunk && slot.done;
-}
-
-void BackgroundIo::readNextChunk(std::unique_lock<std::mutex>& lock) {
-    const uint64_t chunk = claimed_++;
-    Slot& slot = slots_[chunk % kSlots];
-    slot.chunk = chunk;
-    slot.done = false;
-    char* const into = chunkStart(chunk);
-    ByteSource& source = *source_;
-    ++readsUnderWay_;
+void BackgroundIo::readChunk(std::unique_lock<std::mutex>& lock) {
+    const ChunkReader::Claim claim = reader_.claim();
     lock.unlock();
-    // A source may hand out less than asked before its end (tests' sources
-    // do); only a chunk that is short at the end of the source ends it.
-    size_t got = 0;
     std::exception_ptr error;
-    try {
-        const uint64_t offset = chunk * chunkSize_;
-        while (got < chunkSize_) {
-            const size_t more = source.readAt(offset + got, into + got, chunkSize_ - got);
-            if (more == 0) {
-                break;
-            }
-            got += more;
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const size_t got = reader_.read(claim, error);
     lock.lock();
-    slot.got = got;
-    slot.error = error;
-    slot.done = true;
-    if (got < chunkSize_ || error) {
-        endChunk_ = std::min(endChunk_, chunk + 1);
-    }
-    --readsUnderWay_;
+    reader_.finish(claim, got, error);
     changed_.notify_all();
 }
 
 // Rather than wait while the other thread reads the chunk needed next, the
 // converter reads a later one meanwhile, where a slot is free.
 InputChunk BackgroundIo::nextChunk(const char* carried, size_t carriedSize) {
-    if (carriedSize > chunkSize_) {
+    if (carriedSize > reader_.chunkSize()) {
         throw std::logic_error("more bytes carried over than a chunk holds");
     }
     std::unique_lock lock(mutex_);
-    const uint64_t chunk = taken_;
-    Slot& slot = slots_[chunk % kSlots];
     for (;;) {
-        if (chunk >= endChunk_) {
-            // Past the end: an empty chunk, once a read that may have
-            // started before the end was known has left its slot.
-            changed_.wait(lock, [this] { return readsUnderWay_ == 0; });
-            slot.chunk = chunk;
-            slot.done = true;
-            slot.got = 0;
-            slot.error = nullptr;
+        if (reader_.nextIsPastEnd()) {
+            // An empty chunk, once a read that may have started before the
+            // end was known has left its slot.
+            changed_.wait(lock, [this] { return reader_.idle(); });
             break;
         }
-        if (isRead(chunk)) {
+        if (reader_.nextIsRead()) {
             break;
         }
-        if (mayClaim()) {
-            readNextChunk(lock);
+        if (reader_.mayClaim()) {
+            readChunk(lock);
         } else {
             changed_.wait(lock);
         }
     }
-    if (slot.error) {
-        std::rethrow_exception(slot.error);
-    }
+    const InputChunk taken = reader_.take(carried, carriedSize);
     // A full first chunk says the file is large: only then does reading
     // ahead pay for waking the other thread.
-    if (chunk == 0 && slot.got == chunkSize_ && !readAhead_) {
-        readAhead_ = startThread();
+    if (reader_.tookFullFirstChunk() && !reader_.readingAhead() && startThread()) {
+        reader_.allowReadingAhead();
     }
-    char* const data = chunkStart(chunk) - carriedSize;
-    if (carriedSize > 0) {
-        std::memmove(data, carried, carriedSize);
-    }
-    ++taken_;
-    const InputChunk taken{data, carriedSize + slot.got, slot.got};
     lock.unlock();
     changed_.notify_all();
     return taken;
@@ -195,42 +135,22 @@ void BackgroundIo::workLoop() {
     std::unique_lock lock(mutex_);
     size_t readSinceWrite = 0;
     for (;;) {
-        changed_.wait(lock,
-                      [this] { return submitted_ != written_ || mayReadAhead() || stopping_; });
-        const uint64_t queued = submitted_ - written_;
+        changed_.wait(lock, [this] {
+            return writes_.outstanding() > 0 || reader_.mayReadAhead() || stopping_;
+        });
+        const size_t queued = writes_.outstanding();
         const bool writeMayWait =
-            queued == 0 ||
-            (queued + 1 < kMaxQueued && readSinceWrite < jobs_[written_ % kMaxQueued].size);
-        if (mayReadAhead() && writeMayWait) {
-            readNextChunk(lock);
-            readSinceWrite += chunkSize_;
+            queued == 0 || (queued + 1 < kMaxQueued && readSinceWrite < writes_.oldest().size);
+        if (reader_.mayReadAhead() && writeMayWait) {
+            readChunk(lock);
+            readSinceWrite += reader_.chunkSize();
         } else if (queued > 0) {
-            writeQueuedJob(lock);
+            writeOldest(lock);
             readSinceWrite = 0;
         } else {
             return;
         }
     }
-}
-
-void BackgroundIo::writeQueuedJob(std::unique_lock<std::mutex>& lock) {
-    const Job job = jobs_[written_ % kMaxQueued];
-    const bool failedBefore = writeError_ != nullptr;
-    lock.unlock();
-    std::exception_ptr error;
-    if (!failedBefore) {
-        try {
-            job.sink->write(job.data, job.size);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    lock.lock();
-    if (error) {
-        writeError_ = error;
-    }
-    ++written_;
-    changed_.notify_all();
 }
 
 }  // namespace zorvane

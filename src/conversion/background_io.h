@@ -17,51 +17,46 @@
 // first full output buffer or the first full chunk of input, and ends with
 // the run. Where no thread can be started, everything happens on the
 // caller's thread.
+//
+// The reading (ChunkReader) and the writing (WriteQueue) keep their own
+// state; this owns the thread, the one lock both are used under, and the
+// policy that chooses between them.
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <mutex>
 #include <thread>
 
 #include "byte_stream.h"
-#include "large_buffer.h"
+#include "chunk_reader.h"
+#include "write_queue.h"
 
 namespace zorvane {
 
-// A chunk of input as the converter sees it: the bytes it carried over from
-// the chunk before, then those just read; none are read at the end of the
-// input.
-struct InputChunk {
-    char* data;
-    size_t size;
-    size_t added;
-};
-
 class BackgroundIo {
 public:
-    static constexpr size_t kMaxQueued = 4;
+    static constexpr size_t kMaxQueued = WriteQueue::kMaxQueued;
 
     // Input is read in chunks of `chunkSize` bytes; up to as many again can
-    // be carried over in front of each, and `padding` bytes behind them may
-    // be read (though not used) by whoever scans a chunk.
-    BackgroundIo(size_t chunkSize, size_t padding);
+    // be carried over in front of each.
+    explicit BackgroundIo(size_t chunkSize);
     ~BackgroundIo();
     BackgroundIo(const BackgroundIo&) = delete;
     BackgroundIo& operator=(const BackgroundIo&) = delete;
 
     // Queues `size` bytes from `data` to be written to `sink` after those
     // queued before; waits while kMaxQueued writes are queued. `data` must
-    // stay untouched until waitUntilQueued() says its write is done.
-    // Throws the error of an earlier write, if any.
+    // stay untouched until a wait says its write is done. Throws the error
+    // of an earlier write, if any.
     void submit(ByteSink& sink, const char* data, size_t size);
 
-    // Waits until at most `count` writes are queued or under way; throws
-    // the error of a write, if any. 0 waits for all.
-    void waitUntilQueued(size_t count);
-    void wait() { waitUntilQueued(0); }
+    // Throws the error of a write that failed since, if any, without
+    // waiting for the writes still queued.
+    void throwWriteError();
+
+    // Waits until every write is done; throws the error of a write, if any.
+    void wait();
 
     // Waits until every write is done and forgets their errors: for output
     // that is thrown away.
@@ -81,59 +76,16 @@ public:
     void stopReading() noexcept;
 
 private:
-    struct Job {
-        ByteSink* sink;
-        const char* data;
-        size_t size;
-    };
-
-    // Chunks in turn take these slots: the converter holds one, the chunk
-    // it moves on to takes another, and the rest may be read ahead.
-    static constexpr size_t kSlots = 4;
-    struct Slot {
-        char* memory;  // room for a chunk carried over, then the chunk
-        uint64_t chunk = UINT64_MAX;
-        bool done = false;
-        size_t got = 0;
-        std::exception_ptr error;
-    };
-
     bool startThread();
     void workLoop();
-    void throwWriteError();
-    bool mayClaim() const;
-    bool mayReadAhead() const { return readAhead_ && mayClaim(); }
-    bool isRead(uint64_t chunk) const;
-    // Claims the next chunk and reads it into its slot with the lock
-    // released, then takes the lock back; the caller holds `lock`.
-    void readNextChunk(std::unique_lock<std::mutex>& lock);
+    // Claims the next chunk and reads it with the lock released, then
+    // takes the lock back; the caller holds `lock`.
+    void readChunk(std::unique_lock<std::mutex>& lock);
     // Writes the oldest queued job the same way.
-    void writeQueuedJob(std::unique_lock<std::mutex>& lock);
-    char* chunkStart(uint64_t chunk) const { return slots_[chunk % kSlots].memory + chunkSize_; }
+    void writeOldest(std::unique_lock<std::mutex>& lock);
 
-    const size_t chunkSize_;
-    const size_t slotSize_;  // a chunk carried over, a chunk, padding, to whole cache lines
-    LargeBuffer slotMemory_;
-
-    // Writing.
-    std::array<Job, kMaxQueued> jobs_{};
-    uint64_t submitted_ = 0;
-    uint64_t written_ = 0;
-    std::exception_ptr writeError_;  // the first failed write; later ones are skipped
-
-    // Reading: chunk c holds the source's bytes from c * chunkSize_ on and
-    // takes slot c % kSlots. Chunks are claimed in order by either thread,
-    // and two may be read at once: those before `claimed_` are read or being
-    // read, and the converter has taken those before `taken_`. A chunk that
-    // comes back short or fails ends the input: none from `endChunk_` on is
-    // used.
-    std::array<Slot, kSlots> slots_;
-    ByteSource* source_ = nullptr;
-    uint64_t claimed_ = 0;
-    uint64_t taken_ = 0;
-    uint64_t endChunk_ = UINT64_MAX;
-    int readsUnderWay_ = 0;
-    bool readAhead_ = false;  // the source seems long enough to pay for it
+    ChunkReader reader_;
+    WriteQueue writes_;
 
     bool stopping_ = false;
     bool onCallerThread_ = false;

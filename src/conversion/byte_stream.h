@@ -16,6 +16,13 @@ public:
     virtual size_t readAt(uint64_t offset, char* buffer, size_t capacity) = 0;
 };
 
+// Called from two threads, one call at a time and in the order of the
+// output. write() runs on the run's second thread for full output buffers,
+// and on the converting thread for the rest: a file's last piece, a piece
+// larger than a buffer, and everything where no second thread could be
+// started. truncate() runs on the converting thread, once every write
+// before it is done. An error thrown on either thread reaches the
+// converting thread.
 class ByteSink {
 public:
     virtual ~ByteSink() = default;

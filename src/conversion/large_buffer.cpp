@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <new>
 
 namespace zorvane {
@@ -27,6 +28,10 @@ LargeBuffer AllocateLargeBuffer(size_t size) {
         ::madvise(memory.get(), rounded, MADV_HUGEPAGE);
     }
     return memory;
+}
+
+void FreeLargeBuffer::operator()(char* memory) const {
+    std::free(memory);
 }
 
 }  // namespace zorvane

@@ -1,15 +1,16 @@
 // Memory for the buffers a run keeps for all its files. It is never
-// zero-filled: every byte is written before it is read.
+// zero-filled: every byte is written before it is read. Taken and given
+// back only in large_buffer.cpp, which a test replaces with buffers that
+// end at a page no one may touch (guarded_large_buffer.cpp).
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 
 namespace zorvane {
 
 struct FreeLargeBuffer {
-    void operator()(char* memory) const { std::free(memory); }
+    void operator()(char* memory) const;
 };
 using LargeBuffer = std::unique_ptr<char, FreeLargeBuffer>;
 

@@ -1,26 +1,28 @@
 #include "line_scanner.h"
 
+#include <bit>
+
 namespace zorvane {
 
-LineFacts ScanLine(const char* data, size_t start, size_t limit) {
+// The line's bits in each block are those before its first terminator.
+LineFacts ScanLine(PaddedBytes bytes, size_t start) {
     LineFacts facts;
-    for (size_t block = start; block < limit; block += 64) {
-        const BlockMasks masks = ClassifyBlock(data, block, limit);
+    for (size_t block = start; block < bytes.size(); block += kBlockSize) {
+        const BlockMasks masks = ClassifyBlock(bytes, block);
         const uint64_t terminators = masks.terminators();
         const uint64_t inLine = terminators ? (terminators & (0 - terminators)) - 1 : ~uint64_t(0);
-        const uint64_t commas = masks.commas & inLine;
-        if (facts.firstComma == std::string_view::npos && commas) {
-            facts.firstComma = block + LowestBit(commas);
+        if (facts.firstComma == std::string_view::npos) {
+            facts.firstComma = FirstComma(masks.commas & inLine, block);
         }
-        facts.holdsMarker =
-            facts.holdsMarker || HoldsMarkerAt(data, block, masks.markerStarts & inLine, limit);
+        facts.holdsSkipMarker = facts.holdsSkipMarker ||
+                                HoldsSkipMarker(bytes.view(), block, masks.markerStarts & inLine);
         if (terminators) {
-            facts.end = block + LowestBit(terminators);
+            facts.end = block + size_t(std::countr_zero(terminators));
             facts.terminated = true;
             return facts;
         }
     }
-    facts.end = limit;
+    facts.end = bytes.size();
     return facts;
 }
 

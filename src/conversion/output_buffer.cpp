@@ -1,5 +1,7 @@
 #include "output_buffer.h"
 
+#include <cstring>
+
 namespace zorvane {
 
 OutputBuffer::OutputBuffer(size_t bufferSize, BackgroundIo& io)
@@ -18,8 +20,10 @@ void OutputBuffer::start(ByteSink& sink) {
     handedOver_ = 0;
 }
 
-// The full buffer goes to the writer, and the next one takes its place
-// once the writer is done with what it held before.
+// The full buffer goes to the writer, and the next one takes its place:
+// the writer is done with what that one held before (see kBuffers). A
+// write that failed meanwhile ends the conversion here rather than a buffer
+// later.
 void OutputBuffer::handOver() {
     if (used_ > 0) {
         io_.submit(*sink_, current_, used_);
@@ -27,7 +31,7 @@ void OutputBuffer::handOver() {
         current_ = buffers_[currentBuffer_];
         handedOver_ += used_;
         used_ = 0;
-        io_.waitUntilQueued(kBuffers - 1);
+        io_.throwWriteError();
     }
 }
 

@@ -5,28 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "background_io.h"
 #include "byte_stream.h"
 #include "large_buffer.h"
+#include "padded_bytes.h"
 
 namespace zorvane {
-
-// Lines are copied in whole steps of this size, which the compiler turns
-// into a few vector moves instead of a library call per piece; a buffer
-// keeps this much room behind what it holds for the step that runs over.
-inline constexpr size_t kCopyStep = 64;
-
-template <size_t Step = kCopyStep>
-inline char* CopyInSteps(char* to, const char* from, size_t size) {
-    static_assert(Step <= kCopyStep);
-    for (size_t done = 0; done < size; done += Step) {
-        std::memcpy(to + done, from + done, Step);
-    }
-    return to + size;
-}
 
 class OutputBuffer {
 public:
@@ -85,10 +71,15 @@ private:
     // and as many again rest, so that the buffer taken next is the one the
     // writer finished with longest ago. The one it has only just written
     // out sits in the writing core's cache, and each line of it the
-    // converter stores to must first be fetched back from there: on the
-    // 5,000,000-line file that cost about a tenth of the run. Never
+    // converter stores to must first be fetched back from there. Never
     // zero-filled: every byte is written before it is handed over.
     static constexpr size_t kBuffers = 2 * BackgroundIo::kMaxQueued;
+    // The buffer taken next was handed over kBuffers - 1 buffers ago. Once
+    // submit() returns, at most kMaxQueued writes are queued or under way,
+    // those of the buffers handed over last: with more buffers than that,
+    // the one taken next is always written out, and no hand-over waits for
+    // the writer.
+    static_assert(kBuffers > BackgroundIo::kMaxQueued);
     LargeBuffer memory_;
     char* buffers_[kBuffers];
     size_t currentBuffer_ = 0;

@@ -11,6 +11,7 @@
 #include "background_io.h"
 #include "byte_stream.h"
 #include "conversion_control.h"
+#include "cpu_features.h"
 #include "output_buffer.h"
 
 namespace zorvane {
@@ -40,14 +41,11 @@ public:
                         const ConversionHooks& hooks = {});
 
 private:
-    class FileConversion;
-
     const size_t capacity_;
     BackgroundIo io_;  // reads the input ahead and writes the output
     OutputBuffer output_;
-    std::string prefix_;  // of the current file, with kCopyStep bytes behind it
-    bool wideCompares_;
-    bool prefetchForWriting_;  // asked once a run: in a virtual machine CPUID is slow
+    std::string prefix_;  // of the current file, and its padding
+    CpuFeatures cpu_;     // the processor's, or none for the narrow compares
 };
 
 // One file through a converter of its own.

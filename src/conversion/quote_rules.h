@@ -2,9 +2,13 @@
 // files are faulty, which lines are converted, how an output line is built
 // and what the output file is called. The converter calls these; the ones
 // it calls for every line are inline, and that inline form is the rule.
+// Where the fast path goes its own way, ordinary_lines.h says why it comes
+// to the same.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -56,12 +60,30 @@ private:
 
 // Selection: a line is converted unless it holds the skip marker anywhere,
 // case-sensitive. That is what drops the header line; it drops any other
-// line holding "Open" too. The scanner finds the marker; this says what it
-// means.
+// line holding "Open" too.
 inline constexpr std::string_view kSkipMarker = "Open";
-inline bool IsSelected(bool holdsSkipMarker) {
-    return !holdsSkipMarker;
+
+// The selection rule as the converter applies it, a block of a line's
+// bytes at a time. The scanner marks the bytes equal to the marker's first
+// as `candidates`, bit i for byte `block + i` of `bytes`, those of the line
+// only; this says whether the marker starts at one of them and ends within
+// `bytes`. The marker holds no line end, so a match that starts in a line
+// lies wholly in it. A line without a candidate holds no marker.
+inline bool HoldsSkipMarker(std::string_view bytes, size_t block, uint64_t candidates) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const size_t at = block + size_t(std::countr_zero(candidates));
+        if (at + kSkipMarker.size() <= bytes.size() &&
+            std::memcmp(bytes.data() + at, kSkipMarker.data(), kSkipMarker.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
+
+// A line too long to hold is searched a part at a time. Each part starts
+// with this many bytes of the one before, so that a marker across the seam
+// lies whole in one part.
+inline constexpr size_t kSkipMarkerSeam = kSkipMarker.size() - 1;
 
 // An output line: the stem, the period field, the compact date, the tail
 // from the first comma, and the line end.
@@ -105,11 +127,14 @@ inline char* WriteCompactDate(std::string_view line, char* out) {
     return out;
 }
 
-// TailFromFirstComma: the line from its first comma (included) to its end,
-// or the whole line when it holds none. `firstComma` counts from the line's
-// start, npos for none.
-inline std::string_view TailFromFirstComma(std::string_view line, size_t firstComma) {
-    return firstComma == std::string_view::npos ? line : line.substr(firstComma);
+// The tail: the line from its first comma (included) to its end, or the
+// whole line when it holds none.
+//
+// The first comma as the converter finds it, a block of a line's bytes at a
+// time: the first of `commas`, bit i for byte `block + i`, those of the line
+// only; npos when there is none.
+inline size_t FirstComma(uint64_t commas, size_t block) {
+    return commas == 0 ? std::string_view::npos : block + size_t(std::countr_zero(commas));
 }
 
 // The entry less its last four bytes (the extension with its dot, whatever

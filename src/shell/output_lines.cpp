@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "quote_rules.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -107,15 +109,16 @@ uint64_t OutputLines::scanLines(uint64_t from, uint64_t to, uint64_t maxLines, O
         const char* const piece = scanBuffer_.data();
         const char* const end = piece + got;
         for (const char* next = piece; found < maxLines;) {
-            const char* cr = static_cast<const char*>(std::memchr(next, '\r', size_t(end - next)));
+            const char* cr =
+                static_cast<const char*>(std::memchr(next, kOutputLineEnd[0], size_t(end - next)));
             if (cr == nullptr || cr + 1 == end) {
                 break;
             }
-            if (cr[1] == '\n') {
+            if (cr[1] == kOutputLineEnd[1]) {
                 onLine(lineStart, at + uint64_t(cr - piece));
-                lineStart = at + uint64_t(cr - piece) + 2;
+                lineStart = at + uint64_t(cr - piece) + kOutputLineEnd.size();
                 ++found;
-                next = cr + 2;
+                next = cr + kOutputLineEnd.size();
             } else {
                 next = cr + 1;
             }

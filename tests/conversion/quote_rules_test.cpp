@@ -57,8 +57,6 @@ TEST(QuoteRules, TailOfALongLineStartsAtItsFirstComma) {
     line.resize(300, 'y');
     EXPECT_EQ(ConvertedLine("ABC.AQH", line), "ABC,D,20010315" + line.substr(279));
     EXPECT_EQ(plain::TailFromFirstComma(line), line.substr(279));
-    EXPECT_EQ(TailFromFirstComma(line, 279), line.substr(279));
-    EXPECT_EQ(TailFromFirstComma(line, std::string_view::npos), line);
 }
 
 TEST(QuoteRules, FaultTest) {
