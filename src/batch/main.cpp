@@ -5,10 +5,10 @@
 #include <string>
 
 #include "command_line.h"
-#include "conversion_error.h"
 #include "conversion_run.h"
 #include "directory.h"
 #include "interruption.h"
+#include "io_error.h"
 #include "printing_views.h"
 #include "quote_listing.h"
 #include "standard_streams.h"
@@ -55,16 +55,16 @@ int Convert(const std::string& directoryArgument, const zorvane::StopFlag& stop)
         directory = zorvane::ResolveDirectory(directoryArgument);
         zorvane::ShowFiles(directory, views);
         zorvane::RunConversion(directory, views.entries(), views, &stop);
-    } catch (const zorvane::ConversionError& error) {
+    } catch (const zorvane::IoError& error) {
         views.clearProgress();
-        zorvane::PrintError(ErrorLine(error.entry(), error.what()));
+        zorvane::PrintError(ErrorLine(error.file(), error.what()));
         return kStopped;
     } catch (...) {
         // Whatever else went wrong, in the program's own words, about the folder.
-        const zorvane::ConversionError error = zorvane::CurrentExceptionAsConversionError();
+        const zorvane::IoError error = zorvane::CurrentExceptionAsIoError();
         views.clearProgress();
         zorvane::PrintError(
-            ErrorLine(error.entry().empty() ? directory : error.entry(), error.what()));
+            ErrorLine(error.file().empty() ? directory : error.file(), error.what()));
         return kStopped;
     }
     views.clearProgress();

@@ -30,8 +30,8 @@ void PrintingViews::appendErrorFile(const std::string& entryName) {
 void PrintingViews::sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) {
     progress_.clear();
     ++faultyFiles_;
-    PrintError(TerminalName(skipped.fileName) + ": same output file as " +
-               TerminalName(converted.fileName) + "; not converted");
+    PrintError(TerminalName(skipped.nameOnDisk) + ": same output file as " +
+               TerminalName(converted.nameOnDisk) + "; not converted");
 }
 
 void PrintingViews::appendOutputFile(const std::string& outputName) {
@@ -41,7 +41,7 @@ void PrintingViews::appendOutputFile(const std::string& outputName) {
 
 void PrintingViews::fileProgress(size_t number, size_t count, uint64_t bytesRead,
                                  uint64_t fileSize) {
-    const std::string& name = number - 1 < entries_.size() ? entries_[number - 1].name : "";
+    const std::string& name = number - 1 < entries_.size() ? entries_[number - 1].listedName : "";
     progress_.update(name, number, count, bytesRead, fileSize);
 }
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "conversion_error.h"
+#include "io_error.h"
 
 namespace zorvane {
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "file_system.h"
-#include "posix_error.h"
+#include "io_error.h"
 
 namespace zorvane {
 

@@ -12,7 +12,7 @@ public:
     virtual ~ByteSource() = default;
     // Up to `capacity` bytes from `offset` on; 0 only at the end of the
     // input. Two threads may read at once, at different offsets. Throws
-    // ConversionError on a read error.
+    // IoError on a read error.
     virtual size_t readAt(uint64_t offset, char* buffer, size_t capacity) = 0;
 };
 

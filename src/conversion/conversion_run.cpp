@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "atomic_output_file.h"
-#include "conversion_error.h"
 #include "directory.h"
 #include "input_file.h"
+#include "io_error.h"
 #include "quote_file_converter.h"
 #include "quote_rules.h"
 
@@ -24,7 +24,7 @@ FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& dir
                              const QuoteEntry& entry, const std::string& outputName, FileInRun file,
                              ConversionViews& views, const StopFlag* stop,
                              OutputLineIndex* lineIndex) {
-    InputFile input(directory.fd(), entry.fileName);
+    InputFile input(directory.fd(), entry.nameOnDisk);
     // An output is about as large as its input: the lines lose the date's
     // dashes and gain the prefix.
     AtomicOutputFile output(directory.fd(), outputName, input.size());
@@ -34,7 +34,7 @@ FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& dir
     hooks.progress = [&views, file, size = input.size()](uint64_t bytesRead) {
         views.fileProgress(file.number, file.count, bytesRead, size);
     };
-    const FileOutcome outcome = converter.convert(input, entry.name, output, hooks);
+    const FileOutcome outcome = converter.convert(input, entry.listedName, output, hooks);
     if (outcome == FileOutcome::Converted) {
         output.commit();
     }
@@ -81,7 +81,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             return;
         }
         const QuoteEntry& entry = list[index];
-        const std::string outputName = OutputFileName(entry.name);
+        const std::string outputName = OutputFileName(entry.listedName);
         if (const auto earlier = written.find(outputName); earlier != written.end()) {
             views.sameOutputFile(entry, *earlier->second);
             views.setStatus(ErrorCountText(++faultyFiles));
@@ -93,14 +93,14 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             outcome =
                 ConvertQuoteFile(converter, directory, entry, outputName, {index + 1, list.size()},
                                  views, stop, shown ? &lineIndex : nullptr);
-        } catch (const ConversionError& error) {
-            throw ConversionError(error.what(), entry.name);
+        } catch (const IoError& error) {
+            throw IoError(error.what(), entry.listedName);
         }
         if (outcome == FileOutcome::Stopped) {
             return;
         }
         if (outcome == FileOutcome::Faulty) {
-            views.appendErrorFile(entry.name);
+            views.appendErrorFile(entry.listedName);
             views.setStatus(ErrorCountText(++faultyFiles));
         } else {
             written.emplace(outputName, &entry);

@@ -28,7 +28,7 @@ public:
     // counts as an error file, and is shown as one unless a view says more.
     virtual void sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) {
         (void)converted;
-        appendErrorFile(skipped.name);
+        appendErrorFile(skipped.listedName);
     }
     virtual void setStatus(const std::string& text) = 0;
     // The results view shows the converted lines of the run's last file,
@@ -67,7 +67,7 @@ inline constexpr std::chrono::milliseconds kQuietProgressStart{500};
 inline constexpr const char* kNoErrorsText = "No errors found";
 
 // Converts the entries of `directory`. Stops at the first I/O error by
-// throwing ConversionError naming the entry; outputs written before stay.
+// throwing IoError naming the entry; outputs written before stay.
 // When `stop` is requested the run returns without a word: the file being
 // converted keeps its old output and leaves no temporary behind.
 void RunConversion(const std::string& directory, const std::vector<QuoteEntry>& entries,

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "file_system.h"
-#include "posix_error.h"
+#include "io_error.h"
 
 namespace zorvane {
 

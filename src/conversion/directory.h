@@ -32,7 +32,7 @@ std::string AbsolutePath(const std::string& path);
 
 // The absolute path of the folder `path` names, with every link resolved as
 // the system resolves it: "link/.." is the folder above the link's target,
-// not the folder that holds the link. Throws ConversionError naming the
+// not the folder that holds the link. Throws IoError naming the
 // folder, as an absolute path, when it cannot be resolved.
 std::string ResolveDirectory(const std::string& path);
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "file_system.h"
-#include "posix_error.h"
+#include "io_error.h"
 
 namespace zorvane {
 

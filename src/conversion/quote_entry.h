@@ -8,8 +8,8 @@ namespace zorvane {
 // upper-cased name; the file itself is opened by the name the directory
 // holds, since this file system tells case apart.
 struct QuoteEntry {
-    std::string name;
-    std::string fileName;
+    std::string listedName;  // upper-cased: "ABC.AQH"
+    std::string nameOnDisk;  // as the directory holds it: "abc.aqh"
 
     friend bool operator==(const QuoteEntry&, const QuoteEntry&) = default;
 };

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "conversion_error.h"
 #include "directory.h"
 #include "file_system.h"
-#include "posix_error.h"
+#include "io_error.h"
 
 namespace zorvane {
 
@@ -46,7 +45,8 @@ std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory) {
     // Upper-cased names compare without regard to case; the name on disk
     // only keeps the order of files that differ in case alone stable.
     std::sort(entries.begin(), entries.end(), [](const QuoteEntry& a, const QuoteEntry& b) {
-        return a.name != b.name ? a.name < b.name : a.fileName < b.fileName;
+        return a.listedName != b.listedName ? a.listedName < b.listedName
+                                            : a.nameOnDisk < b.nameOnDisk;
     });
     if (entries.empty()) {
         entries.emplace_back();
@@ -66,13 +66,13 @@ void ShowFiles(const std::string& directory, ListingViews& views) {
     std::vector<QuoteEntry> entries;
     try {
         entries = ListMatchingFiles(directory);
-    } catch (const ConversionError&) {
+    } catch (const IoError&) {
         views.setEntries({QuoteEntry{}});
         throw;
     }
     views.setEntries(entries);
-    if (entries.front().name.empty()) {
-        throw ConversionError(NoQuoteFilesMessage(directory));
+    if (entries.front().listedName.empty()) {
+        throw IoError(NoQuoteFilesMessage(directory));
     }
     views.setFileCount(FileCountText(entries.size()));
     views.enableConvert();

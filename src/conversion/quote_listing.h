@@ -12,7 +12,7 @@ namespace zorvane {
 // Every directory entry whose name ends in ".aqh" in any case, directories
 // and hidden files included, upper-cased in a-z only and sorted without
 // regard to case. When nothing matches the list holds one empty entry, as
-// the listing has always left it. Throws ConversionError when the directory
+// the listing has always left it. Throws IoError when the directory
 // cannot be read.
 std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory);
 
@@ -32,7 +32,7 @@ public:
 
 // Lists `directory` into the views. With no quote file the list keeps its
 // one empty entry, the count and the Convert button keep their state, and
-// ConversionError(NoQuoteFilesMessage) is thrown.
+// IoError(NoQuoteFilesMessage) is thrown.
 void ShowFiles(const std::string& directory, ListingViews& views);
 
 }  // namespace zorvane

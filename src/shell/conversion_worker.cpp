@@ -123,14 +123,14 @@ void ConversionWorker::wait() {
 void ConversionWorker::run(std::string directory, std::vector<QuoteEntry> entries,
                            std::chrono::milliseconds pauseLength, std::chrono::milliseconds pace,
                            Finished finished) {
-    std::optional<ConversionError> error;
+    std::optional<IoError> error;
     try {
         RelayedViews views(*this, pauseLength, pace);
         RunConversion(directory, entries, views, &*stop_);
     } catch (...) {
         // Anything thrown, a foreign exception too, ends here as the error
         // object: its text is made where every command's is, in the window.
-        error = CurrentExceptionAsConversionError();
+        error = CurrentExceptionAsIoError();
     }
     post([this, finished = std::move(finished), error = std::move(error)] {
         // The thread is at its end; joining it now lets the next run start.

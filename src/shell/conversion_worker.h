@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "conversion_error.h"
 #include "conversion_run.h"
+#include "io_error.h"
 #include "quote_entry.h"
 
 class QObject;
@@ -27,7 +27,7 @@ class ConversionWorker {
 public:
     // The error that ended the run, if one did: whatever was thrown, as the
     // one error type every command shows.
-    using Finished = std::function<void(const std::optional<ConversionError>& error)>;
+    using Finished = std::function<void(const std::optional<IoError>& error)>;
 
     // Reports go to `views`, run on the thread `receiver` lives on, and are
     // dropped once `receiver` is gone. Their pause is never called.

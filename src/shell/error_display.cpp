@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QMessageBox>
 
-#include "conversion_error.h"
+#include "io_error.h"
 #include "replaceable.h"
 #include "visible_name.h"
 
@@ -36,22 +36,22 @@ void ShowError(QWidget* parent, const std::string& message, const std::string& d
     CurrentDisplay()(parent, Shown(WithClosingPeriod(message)), Shown(detail));
 }
 
-void ShowConversionError(QWidget* parent, const ConversionError& error, const std::string& folder) {
+void ShowIoError(QWidget* parent, const IoError& error, const std::string& folder) {
     // A file's error keeps the words users know, and says below which file
     // in which folder; a folder's error says which folder, as entries never
     // hold "/".
-    const bool aboutFolder = error.entry().starts_with('/');
+    const bool aboutFolder = error.file().starts_with('/');
     if (aboutFolder) {
-        ShowError(parent, error.entry() + ": " + error.what());
-    } else if (!error.entry().empty() && !folder.empty()) {
-        ShowError(parent, error.what(), error.entry() + " in " + folder);
+        ShowError(parent, error.file() + ": " + error.what());
+    } else if (!error.file().empty() && !folder.empty()) {
+        ShowError(parent, error.what(), error.file() + " in " + folder);
     } else {
         ShowError(parent, error.what());
     }
 }
 
 void ShowCurrentException(QWidget* parent) {
-    ShowConversionError(parent, CurrentExceptionAsConversionError());
+    ShowIoError(parent, CurrentExceptionAsIoError());
 }
 
 }  // namespace zorvane

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace zorvane {
 
-class ConversionError;
+class IoError;
 
 // The program's name to the desktop, and the caption of every error box.
 inline const QString kApplicationTitle = QStringLiteral("Zorvane");
@@ -39,8 +39,7 @@ void ShowError(QWidget* parent, const std::string& message, const std::string& d
 // Shows an error the way every command shows its own: a file's error in
 // the words users know, with the file and `folder` (where the command
 // worked) as its detail; a folder's error with the folder named.
-void ShowConversionError(QWidget* parent, const ConversionError& error,
-                         const std::string& folder = {});
+void ShowIoError(QWidget* parent, const IoError& error, const std::string& folder = {});
 
 // Shows the exception being handled in the program's own words; the text
 // of a foreign exception never reaches the user. To be called in a catch.

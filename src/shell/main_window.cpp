@@ -122,7 +122,7 @@ void TForm1::applyLayout() {
 void TForm1::Button1Click() {
     ReportErrors(this, [this] {
         worker_.start(CurrentDirectory(), entries_, pauseLength_.value_or(kPauseAfterEachFile),
-                      [this](const std::optional<ConversionError>& error) { endRun(error); });
+                      [this](const std::optional<IoError>& error) { endRun(error); });
         setListCommandsEnabled(false);
     });
 }
@@ -209,11 +209,11 @@ void TForm1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
 }
 
-void TForm1::endRun(const std::optional<ConversionError>& error) {
+void TForm1::endRun(const std::optional<IoError>& error) {
     // A file the run did not finish leaves no percentage behind.
     SetLabelText(*ui_->Label2, doneProgress_);
     if (error) {
-        ShowConversionError(this, *error, folder_);
+        ShowIoError(this, *error, folder_);
     }
     setListCommandsEnabled(true);
     emit runFinished();
@@ -244,7 +244,7 @@ void TForm1::setEntries(const std::vector<QuoteEntry>& entries) {
     entries_ = entries;
     ui_->ListBox1->clear();
     for (const QuoteEntry& entry : entries_) {
-        auto* item = new QListWidgetItem(FromFileName(entry.name), ui_->ListBox1);
+        auto* item = new QListWidgetItem(FromFileName(entry.listedName), ui_->ListBox1);
         item->setSizeHint({0, kListItemHeight});
     }
 }

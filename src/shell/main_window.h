@@ -78,7 +78,7 @@ private:
     // The compact or the wide layout, as "Show results" says: outer size,
     // and which views show; the window stays on its screen.
     void applyLayout();
-    void endRun(const std::optional<ConversionError>& error);
+    void endRun(const std::optional<IoError>& error);
     // Show files and Convert would change the list under a running
     // conversion, so they rest while it runs; every other command stays.
     void setListCommandsEnabled(bool enabled);

@@ -11,8 +11,8 @@
 #include <QList>
 #include <QMimeData>
 
-#include "conversion_error.h"
 #include "directory.h"
+#include "io_error.h"
 #include "quote_listing.h"
 
 namespace zorvane {
@@ -33,7 +33,7 @@ bool IsDirectory(const std::string& path) {
 std::string Resolved(const std::string& path) {
     try {
         return ResolveDirectory(path);
-    } catch (const ConversionError&) {
+    } catch (const IoError&) {
         std::string tidy = std::filesystem::path(AbsolutePath(path)).lexically_normal().native();
         if (tidy.size() > 1 && tidy.back() == '/') {
             tidy.pop_back();
@@ -96,7 +96,7 @@ std::optional<std::string> DroppedFolder(const QMimeData& data) {
 void CheckFolder(const std::string& folder) {
     DIR* handle = ::opendir(folder.c_str());
     if (handle == nullptr) {
-        throw ConversionError(FolderErrorMessage(folder, errno));
+        throw IoError(FolderErrorMessage(folder, errno));
     }
     ::closedir(handle);
 }

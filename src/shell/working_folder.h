@@ -21,7 +21,7 @@ std::string FolderFor(const std::string& path);
 // quote file among the dropped items; nothing when there is neither.
 std::optional<std::string> DroppedFolder(const QMimeData& data);
 
-// Throws ConversionError(FolderErrorMessage) when `folder` cannot be listed.
+// Throws IoError(FolderErrorMessage) when `folder` cannot be listed.
 void CheckFolder(const std::string& folder);
 
 // "Zorvane`s directory \"/home/ann/quotes\" cannot be opened: File not found"

@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "conversion_error.h"
 #include "faulty_file_system.h"
+#include "io_error.h"
 #include "other_user.h"
 #include "temporary_cleanup.h"
 #include "temporary_directory.h"
@@ -58,7 +58,7 @@ protected:
             AtomicOutputFile output(directoryFd(), "out.txt");
             output.write(bytes.data(), bytes.size());
             output.commit();
-        } catch (const ConversionError& error) {
+        } catch (const IoError& error) {
             return error.what();
         }
         return std::nullopt;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion_error.h"
+#include "io_error.h"
 #include "quote_listing.h"
 #include "temporary_directory.h"
 
@@ -92,14 +92,14 @@ protected:
     void run(const std::vector<QuoteEntry>& entries) { RunConversion(dir(), entries, views); }
 
     // Runs expecting the run to stop; returns the error it stopped with.
-    ConversionError runUntilError(const std::vector<QuoteEntry>& entries) {
+    IoError runUntilError(const std::vector<QuoteEntry>& entries) {
         try {
             run(entries);
-        } catch (const ConversionError& error) {
+        } catch (const IoError& error) {
             return error;
         }
         ADD_FAILURE() << "the run did not stop";
-        return ConversionError("");
+        return IoError("");
     }
 
     RecordingViews views;
@@ -316,10 +316,10 @@ TEST_F(ConversionRun, ReadOnlyOutputStopsTheRun) {
     writeFile("c.aqh", QuoteFile("17"));
     writeFile("B.txt", "kept\r\n", 0444);
 
-    const ConversionError error = runUntilError({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
+    const IoError error = runUntilError({Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")});
 
     EXPECT_STREQ(error.what(), "File access denied");
-    EXPECT_EQ(error.entry(), "B.AQH");
+    EXPECT_EQ(error.file(), "B.AQH");
     EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
     EXPECT_EQ(readFile("B.txt"), "kept\r\n");
     EXPECT_EQ(modeOf("B.txt"), 0444u);
@@ -348,10 +348,10 @@ TEST_F(ConversionRun, EntriesThatCannotBeReadStopTheRun) {
         makeDirectory("sub.aqh");
         views.calls.clear();
 
-        const ConversionError error = runUntilError({Entry("a.aqh"), c.entry, Entry("b.aqh")});
+        const IoError error = runUntilError({Entry("a.aqh"), c.entry, Entry("b.aqh")});
 
         EXPECT_STREQ(error.what(), c.message);
-        EXPECT_EQ(error.entry(), c.entry.name);
+        EXPECT_EQ(error.file(), c.entry.listedName);
         EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
         EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "sub.aqh", "A.txt"}));
         EXPECT_EQ(views.of("output"), Strings{"A.txt"});
@@ -363,10 +363,10 @@ TEST_F(ConversionRun, OutputNameHeldByADirectoryStopsTheRun) {
     makeDirectory("A.txt");
     writeFile("A.txt/inside", "x");
 
-    const ConversionError error = runUntilError({Entry("a.aqh")});
+    const IoError error = runUntilError({Entry("a.aqh")});
 
     EXPECT_STREQ(error.what(), "File access denied");
-    EXPECT_EQ(error.entry(), "A.AQH");
+    EXPECT_EQ(error.file(), "A.AQH");
     EXPECT_EQ(readFile("A.txt/inside"), "x");
     EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
 }
@@ -374,7 +374,7 @@ TEST_F(ConversionRun, OutputNameHeldByADirectoryStopsTheRun) {
 TEST_F(ConversionRun, MissingDirectoryStopsTheRun) {
     writeFile("a.aqh", QuoteFile("15"));
 
-    EXPECT_THROW(RunConversion(pathOf("nowhere"), {Entry("a.aqh")}, views), ConversionError);
+    EXPECT_THROW(RunConversion(pathOf("nowhere"), {Entry("a.aqh")}, views), IoError);
     EXPECT_EQ(views.of("output"), Strings{});
 }
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion_error.h"
 #include "conversion_run.h"
 #include "directory.h"
 #include "faulty_file_system.h"
+#include "io_error.h"
 #include "quote_listing.h"
 #include "temporary_directory.h"
 
@@ -41,7 +41,7 @@ public:
     void clearForRun() override {}
     void appendErrorFile(const std::string& entryName) override { errorFiles.push_back(entryName); }
     void sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) override {
-        sameOutput.emplace_back(skipped.fileName, converted.fileName);
+        sameOutput.emplace_back(skipped.nameOnDisk, converted.nameOnDisk);
         ConversionViews::sameOutputFile(skipped, converted);
     }
     void setStatus(const std::string& text) override { statuses.push_back(text); }
@@ -54,10 +54,10 @@ public:
 class FileFaults : public testing::TemporaryDirectoryTest {
 protected:
     // Lists the directory and converts everything in it; the error, if any.
-    std::optional<ConversionError> convertAll() {
+    std::optional<IoError> convertAll() {
         try {
             RunConversion(dir(), ListMatchingFiles(dir()), views);
-        } catch (const ConversionError& error) {
+        } catch (const IoError& error) {
             return error;
         }
         return std::nullopt;
@@ -90,11 +90,11 @@ TEST_F(FileFaults, FaultWhileConvertingKeepsTheEarlierOutputAndLeavesNoTemporary
             c.fault(fileSystem);
             const ScopedFileSystem installed(fileSystem);
 
-            const std::optional<ConversionError> error = convertAll();
+            const std::optional<IoError> error = convertAll();
 
             ASSERT_TRUE(error.has_value());
             EXPECT_STREQ(error->what(), c.message);
-            EXPECT_EQ(error->entry(), "A.AQH");
+            EXPECT_EQ(error->file(), "A.AQH");
             EXPECT_EQ(readFile("A.txt"), "earlier\r\n");
             EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
         }
@@ -130,11 +130,11 @@ TEST_F(FileFaults, FileRemovedAfterTheListing) {
     };
     const ScopedFileSystem installed(fileSystem);
 
-    const std::optional<ConversionError> error = convertAll();
+    const std::optional<IoError> error = convertAll();
 
     ASSERT_TRUE(error.has_value());
     EXPECT_STREQ(error->what(), "File not found");
-    EXPECT_EQ(error->entry(), "B.AQH");
+    EXPECT_EQ(error->file(), "B.AQH");
     EXPECT_EQ(views.outputs, Strings{"A.txt"});
     EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
 }
@@ -145,11 +145,11 @@ TEST_F(FileFaults, FolderThatCannotBeListedIsNamed) {
     fileSystem.listError = EACCES;
     const ScopedFileSystem installed(fileSystem);
 
-    const std::optional<ConversionError> error = convertAll();
+    const std::optional<IoError> error = convertAll();
 
     ASSERT_TRUE(error.has_value());
     EXPECT_STREQ(error->what(), "File access denied");
-    EXPECT_EQ(error->entry(), dir());
+    EXPECT_EQ(error->file(), dir());
 }
 
 // Only a regular file, or a link to one, is read: a FIFO would block the
@@ -177,7 +177,7 @@ TEST_F(FileFaults, InputsThatAreNotFilesAreRefusedBeforeReading) {
         ::alarm(20);  // a hang ends the test instead of the suite's patience
 
         views = {};
-        const std::optional<ConversionError> error = convertAll();
+        const std::optional<IoError> error = convertAll();
 
         ::alarm(0);
         if (writer >= 0) {
@@ -185,7 +185,7 @@ TEST_F(FileFaults, InputsThatAreNotFilesAreRefusedBeforeReading) {
         }
         ASSERT_TRUE(error.has_value());
         EXPECT_STREQ(error->what(), "File access denied");
-        EXPECT_EQ(error->entry(), "B.AQH");
+        EXPECT_EQ(error->file(), "B.AQH");
         EXPECT_EQ(views.outputs, Strings{"A.txt"});
         EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt"}));
     }
@@ -259,9 +259,9 @@ TEST_F(FileFaults, FolderThatCannotBeResolvedIsNamedByItsAbsolutePath) {
         try {
             ResolveDirectory(c.given);
             ADD_FAILURE() << "resolved " << c.given;
-        } catch (const ConversionError& error) {
+        } catch (const IoError& error) {
             EXPECT_STREQ(error.what(), c.message);
-            EXPECT_EQ(error.entry(), c.named);
+            EXPECT_EQ(error.file(), c.named);
         }
     }
     std::filesystem::current_path(working);
@@ -278,8 +278,8 @@ TEST_F(FileFaults, DeletedWorkingFolderIsNamedByItsAbsolutePath) {
         }
         try {
             ResolveDirectory(".");
-        } catch (const ConversionError& error) {
-            ::_exit(error.entry() == pathOf("gone") && error.what() == std::string("File not found")
+        } catch (const IoError& error) {
+            ::_exit(error.file() == pathOf("gone") && error.what() == std::string("File not found")
                         ? 0
                         : 1);
         }

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "conversion_error.h"
+#include "io_error.h"
 #include "memory_streams.h"
 #include "plain_quote_rules.h"
 
@@ -350,7 +350,7 @@ TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
         void write(const char*, size_t size) override {
             written_ += size;
             if (written_ > 100000) {
-                throw ConversionError("Disk full");
+                throw IoError("Disk full");
             }
         }
         void truncate(uint64_t) override {}
@@ -368,7 +368,7 @@ TEST(QuoteFileConverter, WriteErrorsReachTheCaller) {
         try {
             ConvertQuoteStream(source, "ABC.AQH", sink, {}, bufferSize);
             ADD_FAILURE() << "no error with buffer " << bufferSize;
-        } catch (const ConversionError& error) {
+        } catch (const IoError& error) {
             EXPECT_STREQ(error.what(), "Disk full");
         }
     }
@@ -400,7 +400,7 @@ TEST(QuoteFileConverter, ReadsAheadOnBothThreadsAndNeverAfterReturning) {
                 ADD_FAILURE() << "a read still under way when the conversion returned";
             }
             if (offset >= failAt_) {
-                throw ConversionError("Read error");
+                throw IoError("Read error");
             }
             if (offset >= bytes_.size()) {
                 return 0;
@@ -460,7 +460,7 @@ TEST(QuoteFileConverter, ReadsAheadOnBothThreadsAndNeverAfterReturning) {
         std::optional<FileOutcome> outcome;
         try {
             outcome = converter.convert(source, "ABC.AQH", sink, hooks);
-        } catch (const ConversionError& error) {
+        } catch (const IoError& error) {
             EXPECT_STREQ(error.what(), "Read error");
         }
         source.closed = true;

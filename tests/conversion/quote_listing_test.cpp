@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion_error.h"
+#include "io_error.h"
 #include "quote_entry_printer.h"
 #include "temporary_directory.h"
 
@@ -116,7 +116,7 @@ TEST_F(QuoteListing, NoQuoteFilesLeavesOneEmptyEntry) {
     try {
         ShowFiles(dir(), views);
         ADD_FAILURE() << "no error raised";
-    } catch (const ConversionError& error) {
+    } catch (const IoError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "In Zorvane`s directory \"" + dir() + "\" there are no \".aqh\" files");
         EXPECT_EQ(error.what(), NoQuoteFilesMessage(dir()));
@@ -131,7 +131,7 @@ TEST_F(QuoteListing, MissingDirectory) {
     try {
         ListMatchingFiles(missing);
         ADD_FAILURE() << "no error raised";
-    } catch (const ConversionError& error) {
+    } catch (const IoError& error) {
         EXPECT_STREQ(error.what(), "File not found");
     }
 
@@ -139,7 +139,7 @@ TEST_F(QuoteListing, MissingDirectory) {
     try {
         ShowFiles(missing, views);
         ADD_FAILURE() << "no error raised";
-    } catch (const ConversionError& error) {
+    } catch (const IoError& error) {
         EXPECT_STREQ(error.what(), "File not found");
     }
     EXPECT_EQ(views.entriesSet, std::vector<Entries>{kNoQuoteFiles});

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "conversion_error.h"
 #include "error_display.h"
+#include "io_error.h"
 #include "shell_fixtures.h"
 
 using zorvane::testing::ErrorRecorder;
@@ -39,8 +39,8 @@ private slots:
             QCOMPARE(box->windowModality(), Qt::ApplicationModal);
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        zorvane::ShowConversionError(&parent, zorvane::ConversionError("File not found", "B.AQH"),
-                                     "/home/u/quotes");
+        zorvane::ShowIoError(&parent, zorvane::IoError("File not found", "B.AQH"),
+                             "/home/u/quotes");
         QVERIFY(inspected);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
@@ -62,8 +62,7 @@ private slots:
         QFETCH(QByteArray, raised);
         QFETCH(QString, shown);
         ErrorRecorder errors;
-        zorvane::ReportErrors(nullptr,
-                              [&] { throw zorvane::ConversionError(raised.toStdString()); });
+        zorvane::ReportErrors(nullptr, [&] { throw zorvane::IoError(raised.toStdString()); });
         QCOMPARE(errors.messages, QStringList{shown});
     }
 
@@ -85,11 +84,10 @@ private slots:
 
     void folderErrorsNameTheFolderAndFileErrorsKeepTheirWords() {
         ErrorRecorder errors;
-        zorvane::ReportErrors(nullptr, [] {
-            throw zorvane::ConversionError("File access denied", "/home/u/locked");
-        });
         zorvane::ReportErrors(
-            nullptr, [] { throw zorvane::ConversionError("File access denied", "B.AQH"); });
+            nullptr, [] { throw zorvane::IoError("File access denied", "/home/u/locked"); });
+        zorvane::ReportErrors(nullptr,
+                              [] { throw zorvane::IoError("File access denied", "B.AQH"); });
         QCOMPARE(errors.messages,
                  (QStringList{"/home/u/locked: File access denied.", "File access denied."}));
     }
@@ -97,8 +95,7 @@ private slots:
     void controlCharactersInAMessageAreShownVisibly() {
         ErrorRecorder errors;
         zorvane::ReportErrors(nullptr, [] {
-            throw zorvane::ConversionError(
-                "In Zorvane`s directory \"/q/a\nb\033c\" there are none");
+            throw zorvane::IoError("In Zorvane`s directory \"/q/a\nb\033c\" there are none");
         });
         QCOMPARE(errors.messages,
                  QStringList{"In Zorvane`s directory \"/q/a?b?c\" there are none."});

@@ -26,9 +26,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "conversion_error.h"
 #include "faulty_file_system.h"
 #include "folder_dialog.h"
+#include "io_error.h"
 #include "main_window.h"
 #include "results_view.h"
 #include "shell_fixtures.h"
@@ -328,7 +328,7 @@ private slots:
         QTest::newRow("not an exception class")
             << std::function<void()>([] { throw 42; }) << QString("Unexpected error.");
         QTest::newRow("a file's error") << std::function<void()>([] {
-            throw zorvane::ConversionError(zorvane::IoErrorText(EIO), "B.AQH");
+            throw zorvane::IoError(zorvane::IoErrorText(EIO), "B.AQH");
         }) << QString("I/O error 5.");
     }
 

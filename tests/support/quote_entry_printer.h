@@ -8,7 +8,7 @@
 namespace zorvane {
 
 inline void PrintTo(const QuoteEntry& entry, std::ostream* out) {
-    *out << "{\"" << entry.name << "\", \"" << entry.fileName << "\"}";
+    *out << "{\"" << entry.listedName << "\", \"" << entry.nameOnDisk << "\"}";
 }
 
 }  // namespace zorvane

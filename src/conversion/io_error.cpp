@@ -1,4 +1,4 @@
-#include "conversion_error.h"
+#include "io_error.h"
 
 #include <cerrno>
 #include <exception>
@@ -58,31 +58,37 @@ std::string IoErrorText(int errorNumber) {
     }
 }
 
-ConversionError CurrentExceptionAsConversionError() noexcept {
+void ThrowIoError(int errorNumber) {
+    throw IoError(IoErrorText(errorNumber));
+}
+
+void ThrowIoErrorAbout(const std::string& path, int errorNumber) {
+    throw IoError(IoErrorText(errorNumber), path);
+}
+
+IoError CurrentExceptionAsIoError() noexcept {
     try {
         try {
             throw;
-        } catch (const ConversionError& error) {
+        } catch (const IoError& error) {
             return error;
         } catch (const std::bad_alloc&) {
-            return ConversionError(kOutOfMemoryText);
+            return IoError(kOutOfMemoryText);
         } catch (const std::filesystem::filesystem_error& error) {
             const bool systemCode = error.code().category() == std::generic_category() ||
                                     error.code().category() == std::system_category();
-            return ConversionError(
-                systemCode ? IoErrorText(error.code().value()) : kUnexpectedErrorText,
-                error.path1().native());
+            return IoError(systemCode ? IoErrorText(error.code().value()) : kUnexpectedErrorText,
+                           error.path1().native());
         } catch (const std::system_error& error) {
             const bool systemCode = error.code().category() == std::generic_category() ||
                                     error.code().category() == std::system_category();
-            return ConversionError(systemCode ? IoErrorText(error.code().value())
-                                              : kUnexpectedErrorText);
+            return IoError(systemCode ? IoErrorText(error.code().value()) : kUnexpectedErrorText);
         } catch (...) {
-            return ConversionError(kUnexpectedErrorText);
+            return IoError(kUnexpectedErrorText);
         }
     } catch (...) {
         // Copying the message itself ran out of memory.
-        return ConversionError({});
+        return IoError({});
     }
 }
 

@@ -1,4 +1,4 @@
-#include "conversion_error.h"
+#include "io_error.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace zorvane {
 namespace {
 
-TEST(ConversionErrorText, IoErrorsByErrno) {
+TEST(IoErrorText, IoErrorsByErrno) {
     struct Case {
         int errorNumber;
         const char* text;
@@ -34,7 +34,7 @@ TEST(ConversionErrorText, IoErrorsByErrno) {
     }
 }
 
-TEST(ConversionErrorText, ClosingPeriod) {
+TEST(IoErrorText, ClosingPeriod) {
     struct Case {
         std::string message;
         std::string shown;
@@ -57,7 +57,7 @@ TEST(ConversionErrorText, ClosingPeriod) {
 
 // Whatever is thrown, the user reads one of the program's texts, never the
 // words of a library.
-TEST(ConversionErrorText, ForeignExceptionsInTheProgramsOwnWords) {
+TEST(IoErrorText, ForeignExceptionsInTheProgramsOwnWords) {
     struct Case {
         const char* what;
         std::function<void()> raise;
@@ -65,8 +65,7 @@ TEST(ConversionErrorText, ForeignExceptionsInTheProgramsOwnWords) {
         std::string entry;
     };
     const Case cases[] = {
-        {"the program's own", [] { throw ConversionError("Disk full", "A.AQH"); }, "Disk full",
-         "A.AQH"},
+        {"the program's own", [] { throw IoError("Disk full", "A.AQH"); }, "Disk full", "A.AQH"},
         {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory", ""},
         {"failed system call",
          [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); }, "I/O error 11",
@@ -89,9 +88,9 @@ TEST(ConversionErrorText, ForeignExceptionsInTheProgramsOwnWords) {
         try {
             c.raise();
         } catch (...) {
-            const ConversionError error = CurrentExceptionAsConversionError();
+            const IoError error = CurrentExceptionAsIoError();
             EXPECT_EQ(error.what(), c.message);
-            EXPECT_EQ(error.entry(), c.entry);
+            EXPECT_EQ(error.file(), c.entry);
         }
     }
 }
