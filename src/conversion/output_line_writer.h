@@ -51,7 +51,7 @@ public:
     static constexpr size_t kHeadSize = 16;
     static_assert(kHeadSize <= kReadPadding);
 
-    explicit LinePrefix(PaddedBytes bytes) : bytes_(bytes), short_(bytes.size() <= kHeadSize) {
+    explicit LinePrefix(PaddedBytes bytes) : bytes_(bytes) {
         std::memcpy(head_, bytes.data(), kHeadSize);
     }
 
@@ -60,7 +60,7 @@ public:
 
     // Writes the prefix at `to`, into room with kCopyStep bytes behind it.
     char* put(char* to) const {
-        if (short_) {
+        if (bytes_.size() <= kHeadSize) {
             std::memcpy(to, head_, kHeadSize);
         } else {
             CopyInSteps<kHeadSize>(to, bytes_);
@@ -70,7 +70,6 @@ public:
 
 private:
     PaddedBytes bytes_;
-    bool short_;
     char head_[kHeadSize];
 };
 
