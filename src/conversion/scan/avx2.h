@@ -16,9 +16,9 @@
 // attribute and the check of the processor are made from this list. Every
 // processor with AVX2 has the bit counting instructions too, and the code
 // compiled for one uses the others.
-#define ZORVANE_AVX2_FEATURES(EACH, BETWEEN) \
-    EACH(avx2) BETWEEN EACH(bmi)             \
-    BETWEEN EACH(popcnt)
+// clang-format off
+#define ZORVANE_AVX2_FEATURES(EACH, BETWEEN) EACH(avx2) BETWEEN EACH(bmi) BETWEEN EACH(popcnt)
+// clang-format on
 #define ZORVANE_FEATURE_NAME(feature) #feature
 #define ZORVANE_FEATURE_PRESENT(feature) __builtin_cpu_supports(#feature)
 
