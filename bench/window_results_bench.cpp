@@ -29,13 +29,13 @@
 #include <thread>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
@@ -150,10 +150,18 @@ int main(int argc, char* argv[]) {
     FirstPaintWithLines painted(*view);
 
     window.findChild<QAbstractButton*>(QStringLiteral("CheckBox1"))->click();
-    window.findChild<QAbstractButton*>(QStringLiteral("Button3"))->click();
-    const auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    // Show files rests until its listing is over, which a window that lists
+    // inside the click has done by the time the click returns.
+    auto* showFiles = window.findChild<QAbstractButton*>(QStringLiteral("Button3"));
+    showFiles->click();
+    if (!QTest::qWaitFor([&] { return showFiles->isEnabled(); }, 60000)) {
+        std::fprintf(stderr, "the folder was never listed\n");
+        return 2;
+    }
+    const QAbstractItemModel* list =
+        window.findChild<QAbstractItemView*>(QStringLiteral("ListBox1"))->model();
     const std::string lastEntry =
-        QFile::encodeName(list->item(list->count() - 1)->text()).toStdString();
+        QFile::encodeName(list->index(list->rowCount() - 1, 0).data().toString()).toStdString();
     const std::string output = lastEntry.substr(0, lastEntry.size() - 4) + ".txt";
     auto* convert = window.findChild<QAbstractButton*>(QStringLiteral("Button1"));
 

@@ -13,6 +13,7 @@
 #include "folder_dialog.h"
 #include "layout_fonts.h"
 #include "links.h"
+#include "quote_file_list.h"
 #include "ui_main_window.h"
 #include "visible_name.h"
 #include "window_frame.h"
@@ -63,6 +64,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     // frame, with no page margin as a one-line edit box has none, "10000
     // ".aqh" files" fits it whole; a text page's margin wrapped it.
     ui_->Memo1->document()->setDocumentMargin(0);
+    files_ = new QuoteFileList(kListItemHeight, ui_->ListBox1);
+    ui_->ListBox1->setModel(files_);
 
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -121,7 +124,8 @@ void TForm1::applyLayout() {
 
 void TForm1::Button1Click() {
     ReportErrors(this, [this] {
-        worker_.start(CurrentDirectory(), entries_, pauseLength_.value_or(kPauseAfterEachFile),
+        worker_.start(CurrentDirectory(), files_->entries(),
+                      pauseLength_.value_or(kPauseAfterEachFile),
                       [this](const std::optional<IoError>& error) { endRun(error); });
         setListCommandsEnabled(false);
     });
@@ -129,13 +133,26 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     // The file being converted is abandoned; the worker is waited for when
-    // the window goes, as soon as control is back in the main loop.
+    // the window goes, as soon as control is back in the main loop. A
+    // listing is not waited for at all.
     worker_.stop();
     QCoreApplication::exit(1);
 }
 
 void TForm1::Button3Click() {
-    ReportErrors(this, [this] { ShowFiles(CurrentDirectory(), *this); });
+    if (listing_.running()) {
+        return;
+    }
+    bool started = false;
+    ReportErrors(this, [this, &started] {
+        listing_.start(CurrentDirectory(),
+                       [this](ListingWorker::Listing listing) { endListing(std::move(listing)); });
+        started = true;
+        setListCommandsEnabled(false);
+    });
+    if (!started) {
+        emit listingFinished();
+    }
 }
 
 void TForm1::Image1Click() {
@@ -219,8 +236,26 @@ void TForm1::endRun(const std::optional<IoError>& error) {
     emit runFinished();
 }
 
+void TForm1::endListing(ListingWorker::Listing listing) {
+    if (listing.entries) {
+        setEntries(std::move(*listing.entries));
+    }
+    if (listing.fileCount) {
+        setFileCount(*listing.fileCount);
+    }
+    setListCommandsEnabled(true);
+    if (listing.convertEnabled) {
+        enableConvert();
+    }
+    if (listing.error) {
+        ShowIoError(this, *listing.error);
+    }
+    emit listingFinished();
+}
+
 void TForm1::setListCommandsEnabled(bool enabled) {
     if (!enabled) {
+        convertAfterRest_ = ui_->Button1->isEnabled();
         // A disabled button hands the focus on in tab order, and the next is
         // the read-only count box; the list of the files being converted is
         // where a user would look, and the button gets it back afterwards.
@@ -231,7 +266,7 @@ void TForm1::setListCommandsEnabled(bool enabled) {
         }
     }
     ui_->Button3->setEnabled(enabled);
-    ui_->Button1->setEnabled(enabled);
+    ui_->Button1->setEnabled(enabled && convertAfterRest_);
     if (enabled && restoreFocusTo_ != nullptr) {
         if (focusWidget() == ui_->ListBox1) {
             restoreFocusTo_->setFocus(Qt::OtherFocusReason);
@@ -240,13 +275,8 @@ void TForm1::setListCommandsEnabled(bool enabled) {
     }
 }
 
-void TForm1::setEntries(const std::vector<QuoteEntry>& entries) {
-    entries_ = entries;
-    ui_->ListBox1->clear();
-    for (const QuoteEntry& entry : entries_) {
-        auto* item = new QListWidgetItem(FromFileName(entry.listedName), ui_->ListBox1);
-        item->setSizeHint({0, kListItemHeight});
-    }
+void TForm1::setEntries(std::vector<QuoteEntry> entries) {
+    files_->setEntries(std::move(entries));
 }
 
 void TForm1::setFileCount(const std::string& text) {

@@ -13,7 +13,7 @@
 
 #include "conversion_run.h"
 #include "conversion_worker.h"
-#include "quote_listing.h"
+#include "listing_worker.h"
 
 namespace Ui {
 class TForm1;
@@ -21,7 +21,9 @@ class TForm1;
 
 namespace zorvane {
 
-class TForm1 : public QMainWindow, private ListingViews, private ConversionViews {
+class QuoteFileList;
+
+class TForm1 : public QMainWindow, private ConversionViews {
     Q_OBJECT
 
 public:
@@ -42,6 +44,9 @@ public:
 signals:
     // A run has ended, however: its last report is shown, any error too.
     void runFinished();
+    // Show files has ended, however: the list and count are shown, any
+    // error too.
+    void listingFinished();
 
 public slots:
     void FormCreate();
@@ -60,10 +65,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // ListingViews
-    void setEntries(const std::vector<QuoteEntry>& entries) override;
-    void setFileCount(const std::string& text) override;
-    void enableConvert() override;
+    // What a listing shows
+    void setEntries(std::vector<QuoteEntry> entries);
+    void setFileCount(const std::string& text);
+    void enableConvert();
 
     // ConversionViews
     void clearForRun() override;
@@ -79,8 +84,10 @@ private:
     // and which views show; the window stays on its screen.
     void applyLayout();
     void endRun(const std::optional<IoError>& error);
+    void endListing(ListingWorker::Listing listing);
     // Show files and Convert would change the list under a running
-    // conversion, so they rest while it runs; every other command stays.
+    // conversion or listing, so they rest while it runs; every other
+    // command stays. Convert comes back as it was before.
     void setListCommandsEnabled(bool enabled);
 
     // The folder the commands work on; throws when it cannot be listed.
@@ -89,11 +96,13 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui_;
     std::string folder_;
-    std::vector<QuoteEntry> entries_;
+    QuoteFileList* files_;  // the list's model, owned by the list
     std::optional<std::chrono::milliseconds> pauseLength_;
     QMargins appliedFrame_;
     QString doneProgress_;               // Label2 between files, for when a file is not done
     QWidget* restoreFocusTo_ = nullptr;  // the button that had the focus when a run began
+    bool convertAfterRest_ = false;      // whether Convert was enabled when the commands rested
+    ListingWorker listing_{*this};
     // Last, so that it is stopped and its thread ended before the views go.
     ConversionWorker worker_{*this, *this};
 };

@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +46,7 @@ using zorvane::testing::LinkRecorder;
 using zorvane::testing::ListEntries;
 using zorvane::testing::MemoLines;
 using zorvane::testing::QuoteFolder;
+using zorvane::testing::ShowFiles;
 
 using FolderChange = std::function<void(const QuoteFolder&)>;
 Q_DECLARE_METATYPE(FolderChange)
@@ -164,7 +164,7 @@ private slots:
         QuoteFolder folder;
         folder.write("abc.aqh", kGoodQuotes);
         TForm1& window = OpenWindow();
-        Click(window, "Button3");
+        ShowFiles(window);
         Convert(window);  // converted while the views are hidden
 
         Click(window, "CheckBox1");
@@ -207,7 +207,7 @@ private slots:
         TForm1& window = OpenWindow(300ms);
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        Click(window, "Button3");
+        ShowFiles(window);
         auto* convert = Control<QPushButton>(window, "Button1");
         convert->setFocus();
         QSignalSpy finished(&window, &TForm1::runFinished);
@@ -250,7 +250,7 @@ private slots:
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
 
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(ListEntries(window), (QStringList{"ABC.AQH", "DEF.AQH", "GHI.AQH", "JKL.AQH"}));
         QCOMPARE(MemoLines(window, "Memo1"), QStringList{"4 \".aqh\" files"});
         QVERIFY(Control<QPushButton>(window, "Button1")->isEnabled());
@@ -285,7 +285,7 @@ private slots:
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
 
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(ListEntries(window), QStringList{QString::fromUtf8("\xc3\xa9T\xc3\xa9.AQH")});
         Convert(window);
         QVERIFY(errors.messages.isEmpty());
@@ -302,10 +302,10 @@ private slots:
         folder.write("abc.aqh", kGoodQuotes);
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
-        Click(window, "Button3");
+        ShowFiles(window);
         QVERIFY(QFile::remove(folder.filePath("abc.aqh")));
 
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(errors.messages, QStringList{"In Zorvane`s directory \"" + QDir::currentPath() +
                                               "\" there are no \".aqh\" files."});
         QCOMPARE(ListEntries(window), QStringList{QString()});
@@ -341,7 +341,7 @@ private slots:
         }
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
-        Click(window, "Button3");
+        ShowFiles(window);
         zorvane::testing::FaultyFileSystem faults;
         faults.beforeOpenInput = [&](const char* name) {
             if (std::string_view(name) == "B.AQH" || std::string_view(name) == "b.aqh") {
@@ -379,7 +379,7 @@ private slots:
         }
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
-        Click(window, "Button3");
+        ShowFiles(window);
         change(folder);
 
         Convert(window);
@@ -398,7 +398,7 @@ private slots:
         folder.write("b.aqh", kGoodQuotes);
         constexpr auto kPause = 400ms;
         TForm1& window = OpenWindow(kPause);
-        Click(window, "Button3");
+        ShowFiles(window);
 
         struct DuringFirstPause {
             bool seen = false;
@@ -447,7 +447,7 @@ private slots:
         }
         constexpr std::chrono::milliseconds kPause = 10s;
         TForm1& window = OpenWindow(kPause);
-        Click(window, "Button3");
+        ShowFiles(window);
         QTimer::singleShot(100ms, &window, [&] { window.close(); });
 
         QElapsedTimer elapsed;
@@ -465,7 +465,7 @@ private slots:
         folder.write("b.aqh", kGoodQuotes);
         TForm1& window = OpenWindow();
         window.setConversionPace(100);
-        Click(window, "Button3");
+        ShowFiles(window);
 
         QStringList seen;
         const auto look = [&] {
@@ -508,7 +508,7 @@ private slots:
         folder.write("A.txt", "old\r\n");
         TForm1& window = OpenWindow();
         window.setConversionPace(200);
-        Click(window, "Button3");
+        ShowFiles(window);
         QTimer::singleShot(300ms, &window, [&] { window.close(); });
 
         Convert(window);

@@ -9,7 +9,30 @@ using zorvane::testing::CrLfLines;
 using zorvane::testing::QuoteFolder;
 
 namespace {
+
 const QByteArray kOldOutput = "from an earlier run\r\n";
+
+// Starts the program in `folder`, driven as `drive` says (see
+// testability_driver.cpp), and waits for its end.
+void Run(const QuoteFolder& folder, const QString& drive, QProcess& program) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_LOAD_TESTABILITY", "1");
+    environment.insert("ZORVANE_DRIVE", drive);
+    environment.insert("LD_LIBRARY_PATH", ZORVANE_DRIVER_DIR);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(ZORVANE_PROGRAM, {});
+    QVERIFY(program.waitForStarted());
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished();
+        QFAIL("the program did not end");
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+}
+
 }  // namespace
 
 class ProgramExitTest : public QObject {
@@ -53,26 +76,41 @@ private slots:
         folder.write("A.txt", kOldOutput);
 
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QT_LOAD_TESTABILITY", "1");
-        environment.insert("ZORVANE_DRIVE", drive);
-        environment.insert("LD_LIBRARY_PATH", ZORVANE_DRIVER_DIR);
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(folder.path());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(ZORVANE_PROGRAM, {});
-        QVERIFY(program.waitForStarted());
-        if (!program.waitForFinished(20000)) {
-            program.kill();
-            program.waitForFinished();
-            QFAIL("the program did not end");
+        Run(folder, drive, program);
+        if (QTest::currentTestFailed()) {
+            return;
         }
 
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), exitCode);
         QCOMPARE(folder.names(), filesAfter);
         QCOMPARE(folder.read("A.txt"), firstOutputAfter);
+    }
+
+    // Show files on a large folder lists beside the window's event loop; the
+    // program ends as the user asks, whatever the listing's thread is doing.
+    void endingDuringAListing_data() {
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("Exit") << "exit-during-listing" << 1;
+        QTest::newRow("close") << "close-during-listing" << 0;
+    }
+
+    void endingDuringAListing() {
+        QFETCH(QString, drive);
+        QFETCH(int, exitCode);
+        constexpr int kFiles = 50000;
+        QuoteFolder folder;
+        for (int i = 0; i < kFiles; ++i) {
+            folder.write(QByteArray::number(i) + ".aqh", {});
+        }
+
+        QProcess program;
+        Run(folder, drive, program);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(program.exitCode(), exitCode);
+        QCOMPARE(folder.names().size(), kFiles);
     }
 };
 

@@ -8,6 +8,8 @@
 //                                the pause after the first file
 //   exit-during-file, close-...  the same while the first file converts,
 //                                slowed down to a crawl
+//   exit-during-listing, close-... Show files, then the same at once, while
+//                                the folder is still being listed
 //   convert-wide                 Show files, Show results, Convert; stays open
 //   about                        opens the About box; stays open
 //   report-folder                prints the error shown at start, if any,
@@ -15,9 +17,10 @@
 //                                error, what Show files lists; then closes
 #include <cstdio>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,6 +51,16 @@ void Click(const char* control) {
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+// Clicks Show files and waits until it has ended: the window lists beside
+// its event loop.
+void ShowFiles() {
+    QSignalSpy listed(MainWindow(), SIGNAL(listingFinished()));
+    Click("Button3");
+    if (listed.isEmpty() && !listed.wait(20000)) {
+        qFatal("driver: the listing did not end");
+    }
+}
+
 void Print(const QString& line) {
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
@@ -66,12 +79,13 @@ void ReportFolder() {
         QTimer::singleShot(10, ReportFolder);
         return;
     }
-    const auto* list = MainWindow()->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    const auto* list = MainWindow()->findChild<QListView*>(QStringLiteral("ListBox1"));
     Print("folder: " + list->toolTip());
     if (!errorShown) {
-        Click("Button3");
-        for (int row = 0; row < list->count(); ++row) {
-            Print("entry: " + list->item(row)->text());
+        ShowFiles();
+        const QAbstractItemModel* entries = list->model();
+        for (int row = 0; row < entries->rowCount(); ++row) {
+            Print("entry: " + entries->index(row, 0).data().toString());
         }
     }
     MainWindow()->close();
@@ -90,7 +104,7 @@ void Drive(const QByteArray& script) {
     } else if (script == "close") {
         MainWindow()->close();
     } else if (script == "exit-during-run" || script == "close-during-run") {
-        Click("Button3");
+        ShowFiles();
         QTimer::singleShot(kIntoThePause, [script] {
             if (script == "exit-during-run") {
                 Click("Button2");
@@ -100,7 +114,7 @@ void Drive(const QByteArray& script) {
         });
         Click("Button1");
     } else if (script == "exit-during-file" || script == "close-during-file") {
-        Click("Button3");
+        ShowFiles();
         QMetaObject::invokeMethod(MainWindow(), "setConversionPace", Q_ARG(int, kPaceOfAFile));
         QTimer::singleShot(kIntoTheFile, [script] {
             if (script == "exit-during-file") {
@@ -110,8 +124,20 @@ void Drive(const QByteArray& script) {
             }
         });
         Click("Button1");
-    } else if (script == "convert-wide") {
+    } else if (script == "exit-during-listing" || script == "close-during-listing") {
         Click("Button3");
+        // The listing's result reaches the window only through its event
+        // loop, which has not run since the click.
+        if (MainWindow()->findChild<QWidget*>(QStringLiteral("Button3"))->isEnabled()) {
+            qFatal("driver: Show files did not list beside the event loop");
+        }
+        if (script == "exit-during-listing") {
+            Click("Button2");
+        } else {
+            MainWindow()->close();
+        }
+    } else if (script == "convert-wide") {
+        ShowFiles();
         Click("CheckBox1");
         Click("Button1");
     } else if (script == "about") {

@@ -23,6 +23,7 @@ using zorvane::testing::Click;
 using zorvane::testing::Control;
 using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
+using zorvane::testing::ShowFiles;
 
 namespace {
 
@@ -85,7 +86,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Click(window, "CheckBox1");
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(Control<QPlainTextEdit>(window, "Memo1")->toPlainText(),
                  QString::number(files) + " \".aqh\" files");
         VerifyTextsFit(window);

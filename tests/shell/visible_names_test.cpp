@@ -1,7 +1,6 @@
 // Names with control characters in the window's list and views, and a
 // second file whose output name another file has already written.
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -18,6 +17,7 @@ using zorvane::testing::ListEntries;
 using zorvane::testing::MemoLines;
 using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
+using zorvane::testing::ShowFiles;
 
 class VisibleNamesTest : public QObject {
     Q_OBJECT
@@ -50,7 +50,7 @@ private slots:
         window.setPauseLength(std::chrono::milliseconds(0));
         window.show();
 
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(ListEntries(window), (QStringList{"A?B.AQH", "C?D.AQH"}));
         Click(window, "Button1");
 
@@ -69,7 +69,7 @@ private slots:
         window.setPauseLength(std::chrono::milliseconds(0));
         window.show();
 
-        Click(window, "Button3");
+        ShowFiles(window);
         Click(window, "Button1");
 
         QTRY_COMPARE(MemoLines(window, "Memo3"), QStringList{"A.AQH"});

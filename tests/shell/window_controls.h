@@ -5,8 +5,9 @@
 #include <chrono>
 #include <memory>
 
+#include <QAbstractItemModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStringList>
@@ -39,9 +40,9 @@ Widget* Control(const QWidget& window, const char* name) {
 
 inline QStringList ListEntries(const QWidget& window) {
     QStringList entries;
-    const auto* list = Control<QListWidget>(window, "ListBox1");
-    for (int row = 0; row < list->count(); ++row) {
-        entries << list->item(row)->text();
+    const QAbstractItemModel* list = Control<QListView>(window, "ListBox1")->model();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        entries << list->index(row, 0).data().toString();
     }
     return entries;
 }
@@ -57,6 +58,16 @@ inline QString LabelText(const QWidget& window, const char* name) {
 
 inline void Click(const QWidget& window, const char* name) {
     QTest::mouseClick(Control<QWidget>(window, name), Qt::LeftButton);
+}
+
+// Clicks Show files and waits until the listing, which reads the folder
+// beside the event loop, has ended.
+inline void ShowFiles(TForm1& window, int withinMilliseconds = 20000) {
+    QSignalSpy finished(&window, &TForm1::listingFinished);
+    Click(window, "Button3");
+    if (finished.isEmpty() && !finished.wait(withinMilliseconds)) {
+        qFatal("the listing did not end");
+    }
 }
 
 // Clicks Convert and waits until the run, which converts beside the event

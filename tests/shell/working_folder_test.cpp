@@ -13,7 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QDropEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -40,11 +40,12 @@ using zorvane::testing::ListEntries;
 using zorvane::testing::MemoLines;
 using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
+using zorvane::testing::ShowFiles;
 
 namespace {
 
 QString ShownFolder(const QWidget& window) {
-    return Control<QListWidget>(window, "ListBox1")->toolTip();
+    return Control<QListView>(window, "ListBox1")->toolTip();
 }
 
 QString NotFound(const QString& folder) {
@@ -139,7 +140,7 @@ private slots:
         folder.write("start.aqh", OneDayQuotes());
         TForm1& window = OpenWindow();
         QCOMPARE(ShownFolder(window), QDir::currentPath());
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(ListEntries(window), QStringList{"START.AQH"});
     }
 
@@ -181,7 +182,7 @@ private slots:
 
         window.openFolder(*line.operand);
         QCOMPARE(ShownFolder(window), expected);
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
         Convert(window);
         QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
@@ -199,7 +200,7 @@ private slots:
         OtherFolder other;
         TForm1& window = OpenWindow();
         Click(window, "CheckBox1");
-        Click(window, "Button3");
+        ShowFiles(window);
         Convert(window);
         QVERIFY(Control<zorvane::ResultsView>(window, "Memo2")->lineCount() > 0 ||
                 !MemoLines(window, "Memo4").isEmpty());
@@ -257,7 +258,7 @@ private slots:
         QCOMPARE(ShownFolder(window), folder);
 
         // Show files says the same, and the window goes on.
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(errors.messages, (QStringList{message, message}));
         QVERIFY(window.isVisible());
     }
@@ -268,12 +269,12 @@ private slots:
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
         window.openFolder(other.bytes().toStdString());
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
 
         other.remove();
         Click(window, "Button1");
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(errors.messages, (QStringList{NotFound(other.path()), NotFound(other.path())}));
     }
 
@@ -285,7 +286,7 @@ private slots:
             const QString path = QDir::currentPath();
             TForm1& window = OpenWindow();
             QVERIFY(QDir(path).removeRecursively());
-            Click(window, "Button3");
+            ShowFiles(window);
             QCOMPARE(errors.messages, QStringList{NotFound(path)});
         }
         {
@@ -294,7 +295,7 @@ private slots:
             const QString path = QDir::currentPath();
             QVERIFY(QDir(path).removeRecursively());
             TForm1& window = OpenWindow();
-            Click(window, "Button3");
+            ShowFiles(window);
             QCOMPARE(errors.messages.size(), 2);
             QCOMPARE(errors.messages.back(), NotFound(path));
         }
@@ -335,7 +336,7 @@ private slots:
 
         QCOMPARE(Drop(*Control<QWidget>(window, onto.toLatin1().constData()), uriList), taken);
         QCOMPARE(ShownFolder(window), taken ? other.path() : QDir::currentPath());
-        Click(window, "Button3");
+        ShowFiles(window);
         if (taken) {
             QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
         }
@@ -353,7 +354,7 @@ private slots:
         ErrorRecorder errors;
 
         QVERIFY(Drop(window, FileUri(QByteArray::fromStdString(folder.native())) + "\r\n"));
-        Click(window, "Button3");
+        ShowFiles(window);
         Convert(window);
         QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
         std::ifstream written(folder / "ABC.txt", std::ios::binary);
@@ -384,7 +385,7 @@ private slots:
         menu.at(1)->trigger();
         QCOMPARE(chosen.startedAt, QStringList{QDir::currentPath()});
         QCOMPARE(ShownFolder(window), other.path());
-        Click(window, "Button3");
+        ShowFiles(window);
         QCOMPARE(ListEntries(window), QStringList{"OTHER.AQH"});
     }
 
@@ -396,7 +397,7 @@ private slots:
         constexpr auto kPause = 300ms;
         TForm1& window = OpenWindow(kPause);
         auto* folderCommand = Control<QAction>(window, "Folder1");
-        Click(window, "Button3");
+        ShowFiles(window);
 
         std::optional<bool> commandEnabled;
         std::optional<bool> dropTaken;

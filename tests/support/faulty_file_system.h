@@ -37,6 +37,9 @@ public:
     // Called before an input is opened: a test can remove it there, as
     // another program might between the listing and the run.
     std::function<void(const char* name)> beforeOpenInput;
+    // Called before a directory is listed: a test can throw there, as
+    // running out of memory would.
+    std::function<void()> beforeList;
 
     // How many named temporaries were created.
     int namedTemporaries = 0;
@@ -103,6 +106,9 @@ public:
         return system().unlinkAt(directoryFd, name);
     }
     int listNames(int directoryFd, std::vector<std::string>& names) override {
+        if (beforeList) {
+            beforeList();
+        }
         return listError ? fail(*listError) : system().listNames(directoryFd, names);
     }
 
