@@ -100,10 +100,7 @@ QByteArray ResultsView::selectedLines() {
 }
 
 bool ResultsView::isSelected(int row) const {
-    const auto after =
-        std::upper_bound(selection_.begin(), selection_.end(), row,
-                         [](int r, const RowRange& range) { return r < range.first; });
-    return after != selection_.begin() && std::prev(after)->second >= row;
+    return Holds(selection_, row);
 }
 
 void ResultsView::setRowSelected(int row, bool selected) {
@@ -342,35 +339,7 @@ void ResultsView::selectOnly(int first, int last) {
 }
 
 void ResultsView::toggle(int row) {
-    if (!isSelected(row)) {
-        RowRanges added = selection_;
-        added.push_back({row, row});
-        std::sort(added.begin(), added.end());
-        RowRanges merged;
-        for (const RowRange& range : added) {
-            if (!merged.empty() && merged.back().second + 1 >= range.first) {
-                merged.back().second = std::max(merged.back().second, range.second);
-            } else {
-                merged.push_back(range);
-            }
-        }
-        setSelection(std::move(merged));
-        return;
-    }
-    RowRanges rest;
-    for (const RowRange& range : selection_) {
-        if (row < range.first || row > range.second) {
-            rest.push_back(range);
-            continue;
-        }
-        if (range.first < row) {
-            rest.push_back({range.first, row - 1});
-        }
-        if (row < range.second) {
-            rest.push_back({row + 1, range.second});
-        }
-    }
-    setSelection(std::move(rest));
+    setSelection(Toggled(selection_, row));
 }
 
 void ResultsView::setSelection(RowRanges selection) {
@@ -441,13 +410,7 @@ void ResultsView::fitToFileLater() {
                 return;
             }
             const int rows = self->lineCount();
-            RowRanges kept;
-            for (RowRange range : self->selection_) {
-                if (range.first < rows) {
-                    kept.push_back({range.first, std::min(range.second, rows - 1)});
-                }
-            }
-            self->selection_ = std::move(kept);
+            self->selection_ = CutTo(self->selection_, rows);
             self->current_ = std::min(self->current_, rows - 1);
             self->anchor_ = std::min(self->anchor_, rows - 1);
             self->updateScrollRange();
