@@ -1,13 +1,17 @@
 #include "conversion_worker.h"
 
 #include <exception>
-#include <memory>
 #include <utility>
 
 #include <QMetaObject>
 #include <QObject>
 
 namespace zorvane {
+
+template <class Call>
+void ConversionWorker::post(Call&& call) {
+    QMetaObject::invokeMethod(&receiver_, std::forward<Call>(call), Qt::QueuedConnection);
+}
 
 namespace {
 
@@ -32,10 +36,8 @@ public:
         worker_.post([&views = views_, text] { views.setStatus(text); });
     }
     void showResults(const std::string& outputPath, OutputLineIndex index) override {
-        // Carried over in a shared box, as a posted call must be copyable.
-        auto carried = std::make_shared<OutputLineIndex>(std::move(index));
-        worker_.post([&views = views_, outputPath, carried] {
-            views.showResults(outputPath, std::move(*carried));
+        worker_.post([&views = views_, outputPath, index = std::move(index)]() mutable {
+            views.showResults(outputPath, std::move(index));
         });
     }
     void appendOutputFile(const std::string& outputName) override {
@@ -137,10 +139,6 @@ void ConversionWorker::run(std::string directory, std::vector<QuoteEntry> entrie
         wait();
         finished(error);
     });
-}
-
-void ConversionWorker::post(std::function<void()> call) {
-    QMetaObject::invokeMethod(&receiver_, std::move(call), Qt::QueuedConnection);
 }
 
 bool ConversionWorker::waitUnlessStopped(std::chrono::milliseconds length) {

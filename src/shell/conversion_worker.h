@@ -56,8 +56,9 @@ private:
     void run(std::string directory, std::vector<QuoteEntry> entries,
              std::chrono::milliseconds pauseLength, std::chrono::milliseconds pace,
              Finished finished);
-    // Runs `call` on the receiver's thread.
-    void post(std::function<void()> call);
+    // Runs `call` on the receiver's thread; it is moved there, not copied.
+    template <class Call>
+    void post(Call&& call);
     // Waits on the run's thread (the pause after each written file, the
     // pace of a slowed run) while the window goes on handling its messages;
     // false when a stop ended the wait early.

@@ -11,8 +11,8 @@ namespace zorvane {
 
 namespace {
 
-Replaceable<void(QWidget*, const QString&, const QString&)>& CurrentDisplay() {
-    static Replaceable<void(QWidget*, const QString&, const QString&)> display(ShowErrorBox);
+Replaceable<ErrorDisplay>& CurrentDisplay() {
+    static Replaceable<ErrorDisplay> display(ShowErrorBox);
     return display;
 }
 

@@ -19,9 +19,8 @@ std::optional<std::string> ShowFolderDialog(QWidget* parent, const std::string& 
     return QFile::encodeName(chosen).toStdString();
 }
 
-Replaceable<std::optional<std::string>(QWidget*, const std::string&)>& CurrentDialog() {
-    static Replaceable<std::optional<std::string>(QWidget*, const std::string&)> dialog(
-        ShowFolderDialog);
+Replaceable<FolderDialog>& CurrentDialog() {
+    static Replaceable<FolderDialog> dialog(ShowFolderDialog);
     return dialog;
 }
 

@@ -8,9 +8,8 @@ namespace zorvane {
 
 namespace {
 
-Replaceable<void(const QUrl&)>& Opener() {
-    static Replaceable<void(const QUrl&)> opener(
-        [](const QUrl& url) { QDesktopServices::openUrl(url); });
+Replaceable<LinkOpener>& Opener() {
+    static Replaceable<LinkOpener> opener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     return opener;
 }
 

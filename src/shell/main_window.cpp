@@ -177,7 +177,6 @@ void TForm1::openFolder(const std::string& folder) {
     setEntries({});
     clearForRun();
     ui_->Memo4->clear();
-    ui_->Memo2->clear();
     doneProgress_.clear();
     SetLabelText(*ui_->Label2, {});
     ui_->Button1->setEnabled(false);

@@ -9,11 +9,11 @@
 
 namespace zorvane {
 
-template <typename Signature>
+// `Function` is the std::function type the seam's header names, so that
+// its signature is spelled once.
+template <typename Function>
 class Replaceable {
 public:
-    using Function = std::function<Signature>;
-
     explicit Replaceable(Function initial) : current_(std::move(initial)) {}
 
     template <typename... Arguments>

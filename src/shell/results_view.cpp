@@ -32,8 +32,8 @@ bool AskAboutLargeCopy(QWidget* parent, uint64_t bytes) {
            QMessageBox::Yes;
 }
 
-Replaceable<bool(QWidget*, uint64_t)>& CurrentLargeCopyQuestion() {
-    static Replaceable<bool(QWidget*, uint64_t)> question(AskAboutLargeCopy);
+Replaceable<LargeCopyQuestion>& CurrentLargeCopyQuestion() {
+    static Replaceable<LargeCopyQuestion> question(AskAboutLargeCopy);
     return question;
 }
 

@@ -284,8 +284,8 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
     return nullptr;
 }
 
-Replaceable<void(QAccessibleEvent&)>& Listener() {
-    static Replaceable<void(QAccessibleEvent&)> listener([](QAccessibleEvent& event) {
+Replaceable<AnnouncementListener>& Listener() {
+    static Replaceable<AnnouncementListener> listener([](QAccessibleEvent& event) {
         // Only while a tool listens, as Qt's item views: Qt makes the row's
         // object for an event about a row, listened to or not.
         if (QAccessible::isActive()) {
