@@ -677,6 +677,52 @@ TEST_F(InterruptedConverter, SignalPartWayKeepsTheOldOutputAndLeavesNoTemporary)
     }
 }
 
+// An editor saving the input in place while it converts truncates it and
+// writes it anew: the run stops on it as on any I/O error, and the old
+// output stays. Lines appended meanwhile are converted with the rest.
+TEST_F(InterruptedConverter, InputWrittenWhileItConvertsStopsTheRun) {
+    struct Case {
+        const char* what;
+        int flags;
+        std::string bytes;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"saved shorter in place", O_TRUNC, kSixColumnFile, true},
+        {"appended to", O_APPEND, "2009-09-09,1,2,3,4,5\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Converter converter(slowLaunch());
+        ASSERT_TRUE(awaitTemporary());  // the first output is out: part-way
+
+        const int fd = ::open(pathOf("big.aqh").c_str(), O_WRONLY | O_CLOEXEC | c.flags);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        ::close(fd);
+        const Outcome outcome = converter.finish();
+
+        EXPECT_EQ(outcome.signal, 0);
+        if (c.stops) {
+            EXPECT_EQ(outcome.exitStatus, 2);
+            EXPECT_EQ(outcome.out, "1 \".aqh\" files\n");
+            EXPECT_EQ(outcome.err, "zorvane-convert: BIG.AQH: File changed while it was read.\n");
+            // A torn output would fill the screen.
+            EXPECT_EQ(readFile("BIG.txt").substr(0, 100), "earlier\r\n");
+        } else {
+            EXPECT_EQ(outcome.exitStatus, 0);
+            EXPECT_EQ(outcome.out, "1 \".aqh\" files\nBIG.txt\nNo errors found\n");
+            EXPECT_EQ(outcome.err, "");
+            const std::string output = readFile("BIG.txt");
+            EXPECT_EQ(output.size(), 60000 * 46 + 26);
+            EXPECT_TRUE(output.ends_with("BIG,D,20090909,1,2,3,4,5\r\n"));
+        }
+        EXPECT_EQ(names(), Sorted({"big.aqh", "BIG.txt"}));
+    }
+}
+
 bool TerminalsAvailable() {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
