@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "deep_folder.h"
 #include "other_user.h"
 #include "temporary_directory.h"
 
@@ -482,6 +483,41 @@ TEST_F(BatchConverter, DeletedWorkingFolderIsNamedByItsPath) {
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "zorvane-convert: " + pathOf("gone") + ": File not found.\n");
+}
+
+// No single call can name a folder deeper than PATH_MAX, yet every file in
+// it opens relative to it. Messages name it in full.
+TEST_F(BatchConverter, FolderDeeperThanPathMaxIsConverted) {
+    const zorvane::testing::DeepFolder deep(dir());
+    deep.write("a.aqh", kSixColumnFile);
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "given relative" : "given absolute");
+        const Outcome outcome = relative ? RunConverter({deep.relativePath()}, dir())
+                                         : RunConverter({deep.path()}, "/");
+
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.out, "1 \".aqh\" files\nA.txt\nNo errors found\n");
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(deep.read("A.txt"), kSixColumnOutput);
+        EXPECT_EQ(deep.names(), Sorted({"a.aqh", "A.txt"}));
+    }
+    const zorvane::testing::DeepFolder empty(dir(), std::string(200, 'e'));
+    struct Case {
+        std::string given;
+        std::string err;
+    };
+    const Case cases[] = {
+        {empty.path(),
+         "In Zorvane`s directory \"" + empty.path() + "\" there are no \".aqh\" files."},
+        {deep.path() + "/nowhere", deep.path() + "/nowhere: File not found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err.substr(0, 20));
+        const Outcome outcome = RunConverter({c.given}, "/");
+
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.err, "zorvane-convert: " + c.err + "\n");
+    }
 }
 
 // "link/.." is the folder above the link's target, as for every other tool.
