@@ -36,6 +36,8 @@ FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& dir
     };
     const FileOutcome outcome = converter.convert(input, entry.listedName, output, hooks);
     if (outcome == FileOutcome::Converted) {
+        // An input written over while it was read keeps its old output.
+        input.checkUnchanged();
         output.commit();
     }
     return outcome;

@@ -9,6 +9,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "path_walk.h"
 
 namespace zorvane {
 
@@ -43,8 +44,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 Directory::Directory(const std::string& path)
-    : fd_(CurrentFileSystem().openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
-                                     0)) {
+    : fd_(OpenPath(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) {
         ThrowIoErrorAbout(path);
     }
@@ -62,12 +62,11 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 std::string ResolveDirectory(const std::string& path) {
-    const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr),
-                                                          ::free);
-    if (!resolved) {
-        ThrowIoErrorAbout(AbsolutePath(path));
+    std::string resolved;
+    if (const int failure = ResolvePath(path, resolved); failure != 0) {
+        ThrowIoErrorAbout(AbsolutePath(path), failure);
     }
-    return resolved.get();
+    return resolved;
 }
 
 }  // namespace zorvane

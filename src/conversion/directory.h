@@ -5,8 +5,8 @@
 namespace zorvane {
 
 // An open directory that a run works in, so that every name is resolved in
-// the same place even if the directory is moved meanwhile. A failure to
-// open it names its path.
+// the same place even if the directory is moved meanwhile. Its path may be
+// longer than PATH_MAX. A failure to open it names its path.
 class Directory {
 public:
     explicit Directory(const std::string& path);
@@ -32,8 +32,9 @@ std::string AbsolutePath(const std::string& path);
 
 // The absolute path of the folder `path` names, with every link resolved as
 // the system resolves it: "link/.." is the folder above the link's target,
-// not the folder that holds the link. Throws IoError naming the
-// folder, as an absolute path, when it cannot be resolved.
+// not the folder that holds the link. Works for paths longer than
+// PATH_MAX. Throws IoError naming the folder, as an absolute path, when it
+// cannot be resolved.
 std::string ResolveDirectory(const std::string& path);
 
 }  // namespace zorvane

@@ -9,6 +9,14 @@
 
 namespace zorvane {
 
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
 InputFile::InputFile(int directoryFd, const std::string& name) {
     FileSystem& fileSystem = CurrentFileSystem();
     // Without O_NONBLOCK the open itself would wait for a FIFO's writer.
@@ -30,6 +38,8 @@ InputFile::InputFile(int directoryFd, const std::string& name) {
         ThrowIoError(failure);
     }
     size_ = uint64_t(status.st_size);
+    modified_ = status.st_mtim;
+    changed_ = status.st_ctim;
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
@@ -41,11 +51,29 @@ size_t InputFile::readAt(uint64_t offset, char* buffer, size_t capacity) {
     for (;;) {
         const ssize_t got = CurrentFileSystem().readAt(fd_, buffer, capacity, off_t(offset));
         if (got >= 0) {
+            if (got == 0 && capacity > 0 && offset < size_) {
+                // The end, before the bytes the file had: it was cut short.
+                throw IoError(kFileChangedText);
+            }
             return size_t(got);
         }
         if (errno != EINTR) {
             ThrowIoError();
         }
+    }
+}
+
+void InputFile::checkUnchanged() const {
+    struct stat now;
+    if (CurrentFileSystem().status(fd_, &now) != 0) {
+        ThrowIoError();
+    }
+    const uint64_t size = uint64_t(now.st_size);
+    // ctime as well: a program that writes the file over may put its
+    // modification time back, but cannot do the same to its change time.
+    const bool timesKept = SameTime(now.st_mtim, modified_) && SameTime(now.st_ctim, changed_);
+    if (size < size_ || (size == size_ && !timesKept)) {
+        throw IoError(kFileChangedText);
     }
 }
 

@@ -35,6 +35,8 @@ std::string IoErrorText(int errorNumber);
 
 inline constexpr const char* kOutOfMemoryText = "Out of memory";
 inline constexpr const char* kUnexpectedErrorText = "Unexpected error";
+// An input that another program rewrote or cut short while it was converted.
+inline constexpr const char* kFileChangedText = "File changed while it was read";
 
 // For a front end's one place that shows errors, called inside a catch of
 // any exception: the error in the program's own texts. A IoError

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "path_walk.h"
 #include "quote_rules.h"
 
 #ifdef __SSE2__
@@ -138,7 +139,7 @@ OutputLines::~OutputLines() {
 
 bool OutputLines::open(const std::string& path, OutputLineIndex index) {
     close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenPath(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         return false;
     }
@@ -155,7 +156,7 @@ bool OutputLines::open(const std::string& path, OutputLineIndex index) {
 
 bool OutputLines::open(const std::string& path) {
     close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenPath(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         return false;
     }

@@ -1,7 +1,6 @@
 #include "working_folder.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "directory.h"
 #include "io_error.h"
+#include "path_walk.h"
 #include "quote_listing.h"
 
 namespace zorvane {
@@ -22,8 +22,12 @@ namespace {
 constexpr std::string_view kLocalFileScheme = "file://";
 
 bool IsDirectory(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    const int fd = OpenPath(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 // The path with every link resolved as the system resolves it, so that
@@ -94,11 +98,11 @@ std::optional<std::string> DroppedFolder(const QMimeData& data) {
 }
 
 void CheckFolder(const std::string& folder) {
-    DIR* handle = ::opendir(folder.c_str());
-    if (handle == nullptr) {
+    const int fd = OpenPath(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         throw IoError(FolderErrorMessage(folder, errno));
     }
-    ::closedir(handle);
+    ::close(fd);
 }
 
 std::string FolderErrorMessage(const std::string& folder, int errorNumber) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "deep_folder.h"
 #include "other_user.h"
 #include "temporary_directory.h"
 
@@ -484,6 +485,41 @@ TEST_F(BatchConverter, DeletedWorkingFolderIsNamedByItsPath) {
     EXPECT_EQ(outcome.err, "zorvane-convert: " + pathOf("gone") + ": File not found.\n");
 }
 
+// No single call can name a folder deeper than PATH_MAX, yet every file in
+// it opens relative to it. Messages name it in full.
+TEST_F(BatchConverter, FolderDeeperThanPathMaxIsConverted) {
+    const zorvane::testing::DeepFolder deep(dir());
+    deep.write("a.aqh", kSixColumnFile);
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "given relative" : "given absolute");
+        const Outcome outcome = relative ? RunConverter({deep.relativePath()}, dir())
+                                         : RunConverter({deep.path()}, "/");
+
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.out, "1 \".aqh\" files\nA.txt\nNo errors found\n");
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(deep.read("A.txt"), kSixColumnOutput);
+        EXPECT_EQ(deep.names(), Sorted({"a.aqh", "A.txt"}));
+    }
+    const zorvane::testing::DeepFolder empty(dir(), std::string(200, 'e'));
+    struct Case {
+        std::string given;
+        std::string err;
+    };
+    const Case cases[] = {
+        {empty.path(),
+         "In Zorvane`s directory \"" + empty.path() + "\" there are no \".aqh\" files."},
+        {deep.path() + "/nowhere", deep.path() + "/nowhere: File not found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err.substr(0, 20));
+        const Outcome outcome = RunConverter({c.given}, "/");
+
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.err, "zorvane-convert: " + c.err + "\n");
+    }
+}
+
 // "link/.." is the folder above the link's target, as for every other tool.
 TEST_F(BatchConverter, FolderThroughALinkIsResolvedLikeTheSystemDoes) {
     makeDirectory("here");
@@ -673,6 +709,52 @@ TEST_F(InterruptedConverter, SignalPartWayKeepsTheOldOutputAndLeavesNoTemporary)
         }
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(readFile("BIG.txt"), "earlier\r\n");
+        EXPECT_EQ(names(), Sorted({"big.aqh", "BIG.txt"}));
+    }
+}
+
+// An editor saving the input in place while it converts truncates it and
+// writes it anew: the run stops on it as on any I/O error, and the old
+// output stays. Lines appended meanwhile are converted with the rest.
+TEST_F(InterruptedConverter, InputWrittenWhileItConvertsStopsTheRun) {
+    struct Case {
+        const char* what;
+        int flags;
+        std::string bytes;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"saved shorter in place", O_TRUNC, kSixColumnFile, true},
+        {"appended to", O_APPEND, "2009-09-09,1,2,3,4,5\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Converter converter(slowLaunch());
+        ASSERT_TRUE(awaitTemporary());  // the first output is out: part-way
+
+        const int fd = ::open(pathOf("big.aqh").c_str(), O_WRONLY | O_CLOEXEC | c.flags);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        ::close(fd);
+        const Outcome outcome = converter.finish();
+
+        EXPECT_EQ(outcome.signal, 0);
+        if (c.stops) {
+            EXPECT_EQ(outcome.exitStatus, 2);
+            EXPECT_EQ(outcome.out, "1 \".aqh\" files\n");
+            EXPECT_EQ(outcome.err, "zorvane-convert: BIG.AQH: File changed while it was read.\n");
+            // A torn output would fill the screen.
+            EXPECT_EQ(readFile("BIG.txt").substr(0, 100), "earlier\r\n");
+        } else {
+            EXPECT_EQ(outcome.exitStatus, 0);
+            EXPECT_EQ(outcome.out, "1 \".aqh\" files\nBIG.txt\nNo errors found\n");
+            EXPECT_EQ(outcome.err, "");
+            const std::string output = readFile("BIG.txt");
+            EXPECT_EQ(output.size(), 60000 * 46 + 26);
+            EXPECT_TRUE(output.ends_with("BIG,D,20090909,1,2,3,4,5\r\n"));
+        }
         EXPECT_EQ(names(), Sorted({"big.aqh", "BIG.txt"}));
     }
 }

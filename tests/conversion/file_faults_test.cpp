@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversion_run.h"
@@ -98,6 +100,98 @@ TEST_F(FileFaults, FaultWhileConvertingKeepsTheEarlierOutputAndLeavesNoTemporary
             EXPECT_EQ(readFile("A.txt"), "earlier\r\n");
             EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
         }
+    }
+}
+
+// Another program writes the input while it is converted, as an editor
+// saving in place truncates the file and writes it anew: what was read is
+// then neither the old file nor the new one, and must not replace the
+// output. A file appended to is only longer, and converts with its new
+// lines.
+TEST_F(FileFaults, InputWrittenWhileItIsReadKeepsTheEarlierOutput) {
+    const std::string line = "2001-03-15,12.50,13.00,12.10,12.80,10500\r\n";
+    std::string large = "Date,Open,High,Low,Close,Volume\r\n";
+    for (int i = 0; i < 25000; ++i) {  // eight of the run's chunks
+        large += line;
+    }
+    const std::string input = pathOf("a.aqh");
+    // The year of the first day, where a rewrite of the same size differs.
+    const off_t firstYear = off_t(kGoodFile.find("2001"));
+    const auto overwriteYear = [input, firstYear] {
+        const int fd = ::open(input.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(::pwrite(fd, "2009", 4, firstYear), 4);
+        ::close(fd);
+    };
+    struct Case {
+        const char* what;
+        const std::string& file;
+        uint64_t at;  // the change comes before the first read from here on
+        std::function<void()> change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"saved shorter in place", large, 256 * 1024,
+         [&] {
+             const int fd = ::open(input.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+             ASSERT_EQ(::write(fd, kGoodFile.data(), kGoodFile.size()), ssize_t(kGoodFile.size()));
+             ::close(fd);
+         },
+         true},
+        // Read to its end in one chunk, so only the check at the end sees it.
+        {"cut short once read", kGoodFile, kGoodFile.size(),
+         [&] { ASSERT_EQ(::truncate(input.c_str(), 50), 0); }, true},
+        {"written over, same size", kGoodFile, kGoodFile.size(), overwriteYear, true},
+        {"written over, same size, modification time put back", kGoodFile, kGoodFile.size(),
+         [&] {
+             // Past the clock tick that stamped the file's change time.
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             struct stat before;
+             ASSERT_EQ(::stat(input.c_str(), &before), 0);
+             overwriteYear();
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+         },
+         true},
+        {"appended to", large, 256 * 1024,
+         [&] {
+             const int fd = ::open(input.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+             ASSERT_EQ(::write(fd, "2009-09-09,1,2,3,4,5\r\n", 22), 22);
+             ::close(fd);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("a.aqh", c.file);
+        // Saved long ago, as most inputs are: a rewrite now changes the time
+        // whatever the clock's resolution.
+        const timespec saved[2] = {{981000000, 0}, {981000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), saved, 0), 0);
+        writeFile("A.txt", "earlier\r\n");
+        FaultyFileSystem fileSystem;
+        fileSystem.changeInputAt = c.at;
+        fileSystem.changeInput = c.change;
+        const ScopedFileSystem installed(fileSystem);
+        views = {};
+
+        const std::optional<IoError> error = convertAll();
+
+        if (c.changed) {
+            const IoError shown = error.value_or(IoError("no error"));
+            EXPECT_STREQ(shown.what(), "File changed while it was read");
+            EXPECT_EQ(shown.file(), "A.AQH");
+            // A torn output would fill the screen.
+            EXPECT_EQ(readFile("A.txt").substr(0, 100), "earlier\r\n");
+            EXPECT_TRUE(views.outputs.empty());
+        } else {
+            EXPECT_EQ(error, std::nullopt);
+            const std::string converted = "A,D,20010315,12.50,13.00,12.10,12.80,10500\r\n";
+            const std::string appended = "A,D,20090909,1,2,3,4,5\r\n";
+            const std::string output = readFile("A.txt");
+            EXPECT_EQ(output.size(), 25000 * converted.size() + appended.size());
+            EXPECT_TRUE(output.ends_with(converted + appended));
+        }
+        EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
     }
 }
 

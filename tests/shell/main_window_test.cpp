@@ -392,6 +392,30 @@ private slots:
         QVERIFY(Control<QPushButton>(window, "Button3")->isEnabled());
     }
 
+    // An editor saving the file in place while it converts: the file's
+    // error like any other, and its old output kept.
+    void aFileWrittenOverWhileItConvertsStopsTheRun() {
+        QuoteFolder folder;
+        folder.write("a.aqh", kGoodQuotes);
+        folder.write("b.aqh", ManyQuotes(25000));  // eight input buffers
+        folder.write("B.txt", "kept\r\n");
+        folder.write("c.aqh", kGoodQuotes);
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+        ShowFiles(window);
+        zorvane::testing::FaultyFileSystem faults;
+        faults.changeInputAt = 256 * 1024;
+        faults.changeInput = [&] { folder.write("b.aqh", kGoodQuotes); };
+        const zorvane::ScopedFileSystem faulty(faults);
+
+        Convert(window);
+        QCOMPARE(errors.messages, QStringList{"File changed while it was read."});
+        QCOMPARE(errors.details, QStringList{"B.AQH in " + QDir::currentPath()});
+        QCOMPARE(folder.read("B.txt"), QByteArray("kept\r\n"));
+        QCOMPARE(MemoLines(window, "Memo4"), QStringList{"A.txt"});
+        QCOMPARE(folder.names(), (QStringList{"A.txt", "B.txt", "a.aqh", "b.aqh", "c.aqh"}));
+    }
+
     void pauseWaitsOnTheEventLoopWithTheListCommandsResting() {
         QuoteFolder folder;
         folder.write("a.aqh", kGoodQuotes);

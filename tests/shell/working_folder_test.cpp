@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include "command_line.h"
+#include "deep_folder.h"
 #include "folder_dialog.h"
 #include "main_window.h"
 #include "results_view.h"
@@ -361,6 +362,38 @@ private slots:
         const std::string bytes{std::istreambuf_iterator<char>(written), {}};
         QCOMPARE(QByteArray::fromStdString(bytes),
                  CrLfLines({"ABC,D,20010315,12.50,13.00,12.10,12.80,10500"}));
+    }
+
+    // No single call can name a folder deeper than PATH_MAX, yet every file
+    // in it opens relative to it.
+    void aFolderDeeperThanPathMaxWorksLikeAnyOther_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("named") << false;
+        QTest::newRow("a quote file in it dropped") << true;
+    }
+
+    void aFolderDeeperThanPathMaxWorksLikeAnyOther() {
+        QFETCH(bool, dropped);
+        QuoteFolder start;
+        const zorvane::testing::DeepFolder deep(QFile::encodeName(start.path()).toStdString());
+        deep.write("deep.aqh", OneDayQuotes().toStdString());
+        TForm1& window = OpenWindow();
+        ErrorRecorder errors;
+
+        if (dropped) {
+            QVERIFY(Drop(window,
+                         FileUri(QByteArray::fromStdString(deep.path() + "/deep.aqh")) + "\r\n"));
+        } else {
+            window.openFolder(deep.path());
+        }
+        QCOMPARE(ShownFolder(window), QFile::decodeName(QByteArray::fromStdString(deep.path())));
+        ShowFiles(window);
+        QCOMPARE(ListEntries(window), QStringList{"DEEP.AQH"});
+        Convert(window);
+        QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
+        QCOMPARE(QByteArray::fromStdString(deep.read("DEEP.txt")),
+                 CrLfLines({"DEEP,D,20010315,12.50,13.00,12.10,12.80,10500"}));
+        QCOMPARE(Control<zorvane::ResultsView>(window, "Memo2")->lineCount(), 1);
     }
 
     void theFolderCommandAsksTheDialog() {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,11 @@ public:
     // Called before a directory is listed: a test can throw there, as
     // running out of memory would.
     std::function<void()> beforeList;
+    // Called once, before the first read at or past `changeInputAt`, on the
+    // thread that reads: a test changes the input there, as another program
+    // might while it is converted.
+    std::optional<uint64_t> changeInputAt;
+    std::function<void()> changeInput;
 
     // How many named temporaries were created.
     int namedTemporaries = 0;
@@ -63,6 +69,10 @@ public:
     }
     int close(int fd) override { return system().close(fd); }
     ssize_t readAt(int fd, void* buffer, size_t size, off_t offset) override {
+        if (changeInputAt && uint64_t(offset) >= *changeInputAt) {
+            // The other thread's reads past the offset wait until it is done.
+            std::call_once(inputChanged_, changeInput);
+        }
         if (readErrorFrom && uint64_t(offset) >= *readErrorFrom) {
             return fail(readError);
         }
@@ -120,6 +130,7 @@ private:
     }
 
     uint64_t bytesWritten_ = 0;
+    std::once_flag inputChanged_;
 };
 
 }  // namespace zorvane::testing
