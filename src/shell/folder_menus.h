@@ -4,9 +4,8 @@
 // on. The output files view's tooltip says where that is. What they set is
 // kept in the settings file, each folder with its own output folder.
 //
-// Two menus rather than four commands on the menu bar: in the compact
-// layout the bar is 316 pixels wide, and four more commands would put some
-// out of sight.
+// Two menus rather than four commands on the menu bar: the compact layout's
+// bar has room for few, and four more commands would put some out of sight.
 #pragma once
 
 #include <functional>

@@ -42,8 +42,8 @@ void SetLabelText(QLabel& label, const QString& text) {
     label.adjustSize();
 }
 
-// The menu holds commands, not submenus: F10 puts the keyboard on the first
-// of them, where Left and Right move and Enter chooses, as Alt does.
+// F10 puts the keyboard on the menu's first command, where Left and Right
+// move and Enter chooses a command or opens a menu, as Alt does.
 void EnterMenuBar(QMenuBar& menu) {
     if (menu.actions().isEmpty()) {
         return;

@@ -1,5 +1,9 @@
 #include "window_settings.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QByteArray>
 #include <QSettings>
 #include <QStandardPaths>

@@ -127,6 +127,32 @@ private slots:
         QCOMPARE(Texts(RecentEntries(window)), (QStringList{"&1  " + a.path(), "&2  " + b.path()}));
     }
 
+    // From the keyboard as from the mouse: F10, over to the menu, Enter.
+    void theKeyboardOpensTheMenu() {
+        ScratchSettings settings;
+        QuoteFolder start;
+        QTemporaryDir other;
+        TForm1& window = OpenWindow();
+        window.openFolder(Bytes(other.path()));
+        window.openFolder(Bytes(start.path()));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* bar = Control<QMenuBar>(window, "MainMenu1");
+        auto* recent = Control<QMenu>(window, "RecentFolders1");
+
+        QTest::keyClick(&window, Qt::Key_F10);
+        while (bar->activeAction() != recent->menuAction()) {
+            const QAction* before = bar->activeAction();
+            QTest::keyClick(bar, Qt::Key_Right);
+            QVERIFY(bar->activeAction() != before);
+        }
+        QTest::keyClick(bar, Qt::Key_Return);
+        QTRY_VERIFY(recent->isVisible());
+        QCOMPARE(Texts(recent->actions()), QStringList{"&1  " + other.path()});
+        QTest::keyClick(recent, Qt::Key_1);
+        QCOMPARE(ShownFolder(window), other.path());
+    }
+
     // A folder that could not be opened is not one the user worked on.
     void aFolderThatCannotBeOpenedIsNotOffered() {
         ScratchSettings settings;
