@@ -26,6 +26,8 @@ sizes=${SIZES:-"100000 1000000"}
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-listing-bench.XXXXXX")}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+# The window keeps the folders it worked on: here, not in the user's settings.
+export XDG_CONFIG_HOME="$work/config"
 
 build_bench() { # source_dir build_dir
     if [ ! -f "$2/build.ninja" ]; then

@@ -28,6 +28,8 @@ runs=${RUNS:-3}
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-window-bench.XXXXXX")}
 mkdir -p "$work"
 cd "$work"
+# The window keeps the folders it worked on: here, not in the user's settings.
+export XDG_CONFIG_HOME="$work/config"
 
 # An X server of our own, on a free display, with a window manager on it.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display.txt 2> xvfb.log &

@@ -13,6 +13,8 @@ build=$(realpath "${BUILD:-build}")
 driver=$(dirname "$(find "$build" -name libqttestability.so | head -n 1)")
 folder=$(mktemp -d "${TMPDIR:-/tmp}/zorvane-shot.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
+# The window keeps the folders it worked on: here, not in the user's settings.
+export XDG_CONFIG_HOME="$folder/config"
 docs=$(pwd)/docs
 
 for scale in 1 1.5 2; do

@@ -15,11 +15,18 @@ namespace {
 // Past every byte, so that getopt tells a long option given a value it
 // takes none of (optopt is the option's value) from an unknown short one
 // (optopt is the letter).
-enum OptionId { kHelp = 256, kVersion };
+enum OptionId { kHelp = 256, kVersion, kLastFolder };
 
-constexpr option kOptions[] = {
+constexpr option kConverterOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr option kWindowOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"last-folder", no_argument, nullptr, kLastFolder},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -39,7 +46,7 @@ std::string Refusal(const char* lastArgument) {
 
 }  // namespace
 
-CommandLine ReadCommandLine(int argc, const char* const* argv) {
+CommandLine ReadCommandLine(int argc, const char* const* argv, Program program) {
     // getopt_long reorders what it reads: it reads a copy, so that the
     // window's toolkit still finds its own options where they stood.
     std::vector<std::string> copies(argv, argv + argc);
@@ -49,22 +56,27 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     }
     arguments.push_back(nullptr);
 
+    const option* options = program == Program::Window ? kWindowOptions : kConverterOptions;
     bool help = false;
     bool version = false;
+    bool lastFolder = false;
     std::string error;
     opterr = 0;  // its own messages would print arguments as given, escapes and all
     optind = 0;  // and it starts afresh on every call
-    for (int found; (found = getopt_long(argc, arguments.data(), "", kOptions, nullptr)) != -1;) {
+    for (int found; (found = getopt_long(argc, arguments.data(), "", options, nullptr)) != -1;) {
         if (found == kHelp) {
             help = true;
         } else if (found == kVersion) {
             version = true;
+        } else if (found == kLastFolder) {
+            lastFolder = true;
         } else if (error.empty()) {
             error = Refusal(arguments[optind - 1]);
         }
     }
 
     CommandLine line;
+    line.lastFolder = lastFolder;
     if (optind < argc) {
         line.operand = arguments[optind];
     }

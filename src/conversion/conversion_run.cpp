@@ -1,7 +1,11 @@
 #include "conversion_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "atomic_output_file.h"
@@ -21,13 +25,13 @@ struct FileInRun {
 };
 
 FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
-                             const QuoteEntry& entry, const std::string& outputName, FileInRun file,
-                             ConversionViews& views, const StopFlag* stop,
-                             OutputLineIndex* lineIndex) {
+                             const Directory& outputDirectory, const QuoteEntry& entry,
+                             const std::string& outputName, FileInRun file, ConversionViews& views,
+                             const StopFlag* stop, OutputLineIndex* lineIndex) {
     InputFile input(directory.fd(), entry.nameOnDisk);
     // An output is about as large as its input: the lines lose the date's
     // dashes and gain the prefix.
-    AtomicOutputFile output(directory.fd(), outputName, input.size());
+    AtomicOutputFile output(outputDirectory.fd(), outputName, input.size());
     ConversionHooks hooks;
     hooks.stop = stop;
     hooks.lineIndex = lineIndex;
@@ -41,6 +45,15 @@ FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& dir
         output.commit();
     }
     return outcome;
+}
+
+// A folder the user chose for the outputs: one that cannot take them is
+// reported as the folder's own error, before the first file, rather than as
+// the first file's.
+void CheckWritableFolder(const Directory& folder, const std::string& path) {
+    if (::faccessat(folder.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        ThrowIoErrorAbout(path);
+    }
 }
 
 }  // namespace
@@ -63,7 +76,8 @@ std::string ProgressText(size_t number, size_t count, int percent) {
 }
 
 void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
-                   ConversionViews& views, const StopFlag* stop) {
+                   ConversionViews& views, const StopFlag* stop,
+                   const std::string& outputDirectoryPath) {
     // The run keeps its own copy of the list: the views may change theirs
     // while it pauses.
     const std::vector<QuoteEntry> list = entries;
@@ -72,6 +86,13 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         return;
     }
     const Directory directory(directoryPath);
+    std::optional<Directory> separateOutput;
+    if (!outputDirectoryPath.empty()) {
+        separateOutput.emplace(outputDirectoryPath);
+        CheckWritableFolder(*separateOutput, outputDirectoryPath);
+    }
+    const Directory& outputDirectory = separateOutput ? *separateOutput : directory;
+    const std::string& outputPath = separateOutput ? outputDirectoryPath : directoryPath;
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
     // Its buffers and second thread serve every file of the run.
@@ -92,9 +113,9 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         FileOutcome outcome;
         try {
             const bool shown = views.showsResults() && index + 1 == list.size();
-            outcome =
-                ConvertQuoteFile(converter, directory, entry, outputName, {index + 1, list.size()},
-                                 views, stop, shown ? &lineIndex : nullptr);
+            outcome = ConvertQuoteFile(converter, directory, outputDirectory, entry, outputName,
+                                       {index + 1, list.size()}, views, stop,
+                                       shown ? &lineIndex : nullptr);
         } catch (const IoError& error) {
             throw IoError(error.what(), entry.listedName);
         }
@@ -107,7 +128,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         } else {
             written.emplace(outputName, &entry);
             if (index + 1 == list.size()) {
-                views.showResults(JoinPath(directoryPath, outputName), std::move(lineIndex));
+                views.showResults(JoinPath(outputPath, outputName), std::move(lineIndex));
             }
             views.appendOutputFile(outputName);
             views.setProgress(ProgressText(index + 1, list.size()));

@@ -66,11 +66,15 @@ std::string ProgressText(size_t number, size_t count, int percent);  // "3/10  4
 inline constexpr std::chrono::milliseconds kQuietProgressStart{500};
 inline constexpr const char* kNoErrorsText = "No errors found";
 
-// Converts the entries of `directory`. Stops at the first I/O error by
-// throwing IoError naming the entry; outputs written before stay.
+// Converts the entries of `directory`, writing the outputs into
+// `outputDirectory`, or beside the quotes when it is empty. Stops at the
+// first I/O error by throwing IoError naming the entry; outputs written
+// before stay. An output folder that cannot be opened or written is
+// reported before anything is converted, as IoError naming the folder.
 // When `stop` is requested the run returns without a word: the file being
 // converted keeps its old output and leaves no temporary behind.
 void RunConversion(const std::string& directory, const std::vector<QuoteEntry>& entries,
-                   ConversionViews& views, const StopFlag* stop = nullptr);
+                   ConversionViews& views, const StopFlag* stop = nullptr,
+                   const std::string& outputDirectory = {});
 
 }  // namespace zorvane

@@ -97,13 +97,14 @@ ConversionWorker::~ConversionWorker() {
 }
 
 void ConversionWorker::start(std::string directory, std::vector<QuoteEntry> entries,
-                             std::chrono::milliseconds pauseLength, Finished finished) {
+                             std::string outputDirectory, std::chrono::milliseconds pauseLength,
+                             Finished finished) {
     if (thread_.joinable()) {
         return;
     }
     stop_.emplace();
     thread_ = std::thread(&ConversionWorker::run, this, std::move(directory), std::move(entries),
-                          pauseLength, pace_, std::move(finished));
+                          std::move(outputDirectory), pauseLength, pace_, std::move(finished));
 }
 
 void ConversionWorker::stop() {
@@ -123,12 +124,12 @@ void ConversionWorker::wait() {
 }
 
 void ConversionWorker::run(std::string directory, std::vector<QuoteEntry> entries,
-                           std::chrono::milliseconds pauseLength, std::chrono::milliseconds pace,
-                           Finished finished) {
+                           std::string outputDirectory, std::chrono::milliseconds pauseLength,
+                           std::chrono::milliseconds pace, Finished finished) {
     std::optional<IoError> error;
     try {
         RelayedViews views(*this, pauseLength, pace);
-        RunConversion(directory, entries, views, &*stop_);
+        RunConversion(directory, entries, views, &*stop_, outputDirectory);
     } catch (...) {
         // Anything thrown, a foreign exception too, ends here as the error
         // object: its text is made where every command's is, in the window.

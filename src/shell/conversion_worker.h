@@ -38,9 +38,10 @@ public:
     ConversionWorker(const ConversionWorker&) = delete;
     ConversionWorker& operator=(const ConversionWorker&) = delete;
 
-    // Starts a run unless one is going on. `finished` is carried over like
-    // the reports, after the last of them.
-    void start(std::string directory, std::vector<QuoteEntry> entries,
+    // Starts a run unless one is going on, writing into `outputDirectory`
+    // (empty: beside the quotes). `finished` is carried over like the
+    // reports, after the last of them.
+    void start(std::string directory, std::vector<QuoteEntry> entries, std::string outputDirectory,
                std::chrono::milliseconds pauseLength, Finished finished);
     // Makes each later run wait this long after every input buffer, as a
     // slow disk would; tests use it to act while a file converts.
@@ -53,7 +54,7 @@ public:
 private:
     class RelayedViews;
 
-    void run(std::string directory, std::vector<QuoteEntry> entries,
+    void run(std::string directory, std::vector<QuoteEntry> entries, std::string outputDirectory,
              std::chrono::milliseconds pauseLength, std::chrono::milliseconds pace,
              Finished finished);
     // Runs `call` on the receiver's thread; it is moved there, not copied.

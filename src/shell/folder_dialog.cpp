@@ -9,10 +9,10 @@ namespace zorvane {
 
 namespace {
 
-std::optional<std::string> ShowFolderDialog(QWidget* parent, const std::string& current) {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(parent, QStringLiteral("Folder of quote files"),
-                                          QFile::decodeName(QByteArray::fromStdString(current)));
+std::optional<std::string> ShowFolderDialog(QWidget* parent, const QString& caption,
+                                            const std::string& current) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        parent, caption, QFile::decodeName(QByteArray::fromStdString(current)));
     if (chosen.isEmpty()) {
         return std::nullopt;
     }
@@ -26,8 +26,9 @@ Replaceable<FolderDialog>& CurrentDialog() {
 
 }  // namespace
 
-std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& current) {
-    return CurrentDialog()(parent, current);
+std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& current,
+                                        const QString& caption) {
+    return CurrentDialog()(parent, caption, current);
 }
 
 FolderDialog ReplaceFolderDialog(FolderDialog dialog) {

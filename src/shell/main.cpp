@@ -14,13 +14,16 @@ namespace {
 constexpr int kUsageError = 2;
 
 constexpr const char* kUsage =
-    "Usage: zorvane [FOLDER]\n"
+    "Usage: zorvane [--last-folder] [FOLDER]\n"
     "Open the Zorvane window on FOLDER (default: the current directory): Show files\n"
-    "lists its .aqh quote files, Convert writes a TICKER.txt file beside each.\n"
+    "lists its .aqh quote files, Convert writes a TICKER.txt file beside each, or\n"
+    "into the output folder chosen for FOLDER.\n"
     "A quote file given as FOLDER stands for the folder it lies in.\n"
     "\n"
-    "  --help     display this help and exit\n"
-    "  --version  output version information and exit\n"
+    "  --last-folder  without FOLDER, open the folder worked on last (the home\n"
+    "                 folder when there is none), as the desktop's menu does\n"
+    "  --help         display this help and exit\n"
+    "  --version      output version information and exit\n"
     "\n"
     "Exit status: 0 when the window is closed, 1 after its Exit button,\n"
     "2 for a command line it cannot read.\n";
@@ -46,7 +49,7 @@ std::optional<int> AnswerWithoutWindow(const zorvane::CommandLine& line) {
 
 int main(int argc, char* argv[]) {
     if (const std::optional<int> status =
-            AnswerWithoutWindow(zorvane::ReadCommandLine(argc, argv))) {
+            AnswerWithoutWindow(zorvane::ReadCommandLine(argc, argv, zorvane::Program::Window))) {
         return *status;
     }
     zorvane::RemoveTemporariesOnDeadlySignals();
@@ -54,7 +57,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(zorvane::kApplicationTitle);
     // Lets the desktop match the window to its menu entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("example.melbrix.Zorvane"));
-    const zorvane::CommandLine line = zorvane::ReadCommandLine(argc, argv);
+    const zorvane::CommandLine line =
+        zorvane::ReadCommandLine(argc, argv, zorvane::Program::Window);
     if (line.action == zorvane::CommandLine::Action::Fail) {
         std::cerr << "zorvane: " << line.error << '\n'
                   << "Try 'zorvane --help' for more information.\n";
@@ -63,9 +67,12 @@ int main(int argc, char* argv[]) {
 
     zorvane::TForm1 mainWindow;
     mainWindow.show();
+    // From the main loop, where every other error is shown too. A folder
+    // given wins over the last one.
     if (line.operand) {
-        // From the main loop, where every other error is shown too.
         QTimer::singleShot(0, &mainWindow, [&] { mainWindow.openFolder(*line.operand); });
+    } else if (line.lastFolder) {
+        QTimer::singleShot(0, &mainWindow, [&] { mainWindow.openLastFolder(); });
     }
     // Closing the main window ends the loop with 0; the Exit button with 1.
     return QApplication::exec();

@@ -11,6 +11,7 @@
 #include "enabled_follower.h"
 #include "error_display.h"
 #include "folder_dialog.h"
+#include "folder_menus.h"
 #include "layout_fonts.h"
 #include "links.h"
 #include "quote_file_list.h"
@@ -41,8 +42,8 @@ void SetLabelText(QLabel& label, const QString& text) {
     label.adjustSize();
 }
 
-// The menu holds commands, not submenus: F10 puts the keyboard on the first
-// of them, where Left and Right move and Enter chooses, as Alt does.
+// F10 puts the keyboard on the menu's first command, where Left and Right
+// move and Enter chooses a command or opens a menu, as Alt does.
 void EnterMenuBar(QMenuBar& menu) {
     if (menu.actions().isEmpty()) {
         return;
@@ -82,6 +83,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     ui_->MainMenu1->addAction(folder1);
     KeepEnabledLike(*folder1, *ui_->Button3);
     connect(folder1, &QAction::triggered, this, &TForm1::Folder1Click);
+    folderMenus_ = new FolderMenus(*ui_->MainMenu1, *ui_->Button3, *ui_->Memo4,
+                                   [this](const std::string& folder) { openFolder(folder); });
     // The desktop's keys for leaving a program and for reaching its menu;
     // Ctrl+Q by name, since Qt binds the standard Quit key only where it
     // recognises the desktop.
@@ -124,7 +127,7 @@ void TForm1::applyLayout() {
 
 void TForm1::Button1Click() {
     ReportErrors(this, [this] {
-        worker_.start(CurrentDirectory(), files_->entries(),
+        worker_.start(CurrentDirectory(), files_->entries(), folderMenus_->outputFolder(),
                       pauseLength_.value_or(kPauseAfterEachFile),
                       [this](const std::optional<IoError>& error) { endRun(error); });
         setListCommandsEnabled(false);
@@ -148,6 +151,7 @@ void TForm1::Button3Click() {
         listing_.start(CurrentDirectory(),
                        [this](ListingWorker::Listing listing) { endListing(std::move(listing)); });
         started = true;
+        folderMenus_->remember();
         setListCommandsEnabled(false);
     });
     if (!started) {
@@ -180,7 +184,14 @@ void TForm1::openFolder(const std::string& folder) {
     doneProgress_.clear();
     SetLabelText(*ui_->Label2, {});
     ui_->Button1->setEnabled(false);
-    ReportErrors(this, [this] { CheckFolder(folder_); });
+    ReportErrors(this, [this] {
+        CheckFolder(folder_);
+        folderMenus_->remember();
+    });
+}
+
+void TForm1::openLastFolder() {
+    openFolder(FolderMenus::LastFolderOrHome());
 }
 
 std::string TForm1::CurrentDirectory() const {
@@ -190,6 +201,7 @@ std::string TForm1::CurrentDirectory() const {
 
 void TForm1::showFolder() {
     ui_->ListBox1->setToolTip(FromFileName(folder_));
+    folderMenus_->workOn(folder_);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -21,6 +21,7 @@ class TForm1;
 
 namespace zorvane {
 
+class FolderMenus;
 class QuoteFileList;
 
 class TForm1 : public QMainWindow, private ConversionViews {
@@ -40,6 +41,8 @@ public:
     // Works on `folder` from now on (a quote file stands for its folder),
     // with an empty list; a folder that cannot be listed is reported.
     void openFolder(const std::string& folder);
+    // Started from the desktop's menu: the folder the user worked on last.
+    void openLastFolder();
 
 signals:
     // A run has ended, however: its last report is shown, any error too.
@@ -96,7 +99,8 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui_;
     std::string folder_;
-    QuoteFileList* files_;  // the list's model, owned by the list
+    QuoteFileList* files_;      // the list's model, owned by the list
+    FolderMenus* folderMenus_;  // owned by the menu bar
     std::optional<std::chrono::milliseconds> pauseLength_;
     QMargins appliedFrame_;
     QString doneProgress_;               // Label2 between files, for when a file is not done

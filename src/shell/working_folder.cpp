@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include <QByteArray>
@@ -73,6 +74,15 @@ std::optional<std::string> LocalPathOf(const QByteArray& uri) {
 
 std::string StartFolder() {
     return WorkingFolder();
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? std::string(home) : StartFolder();
+}
+
+bool FolderExists(const std::string& path) {
+    return IsDirectory(path);
 }
 
 std::string FolderFor(const std::string& path) {

@@ -13,6 +13,12 @@ namespace zorvane {
 // The current directory as an absolute path, also when it has been removed.
 std::string StartFolder();
 
+// What the desktop's menu starts a program in: the user's home folder.
+std::string HomeFolder();
+
+// Whether `path` names a folder (or a link to one) now.
+bool FolderExists(const std::string& path);
+
 // The folder a path given by the user stands for, made absolute: a quote
 // file stands for the folder it lies in, anything else for itself.
 std::string FolderFor(const std::string& path);

@@ -13,14 +13,15 @@ using zorvane::CommandLine;
 using zorvane::ReadCommandLine;
 using Action = CommandLine::Action;
 
-CommandLine Read(std::vector<std::string> arguments) {
+CommandLine Read(std::vector<std::string> arguments,
+                 zorvane::Program program = zorvane::Program::Converter) {
     arguments.insert(arguments.begin(), "program");
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
     argv.push_back(nullptr);
-    return ReadCommandLine(int(arguments.size()), argv.data());
+    return ReadCommandLine(int(arguments.size()), argv.data(), program);
 }
 
 struct Case {
@@ -68,6 +69,38 @@ TEST(CommandLine, ReadsAsGnuProgramsDo) {
         EXPECT_EQ(line.operand, c.operand) << shown;
         EXPECT_EQ(line.error, c.error) << shown;
     }
+}
+
+// --last-folder is the window's: the converter knows no such option.
+TEST(CommandLine, OnlyTheWindowTakesLastFolder) {
+    struct LastFolderCase {
+        std::vector<std::string> arguments;
+        zorvane::Program program;
+        Action action;
+        bool lastFolder;
+        std::optional<std::string> operand;
+    };
+    using zorvane::Program;
+    const LastFolderCase cases[] = {
+        {{"--last-folder"}, Program::Window, Action::Run, true, std::nullopt},
+        {{"--last"}, Program::Window, Action::Run, true, std::nullopt},
+        // As the desktop entry passes a file it was asked to open.
+        {{"--last-folder", "/q/acme.aqh"}, Program::Window, Action::Run, true, "/q/acme.aqh"},
+        {{"quotes"}, Program::Window, Action::Run, false, "quotes"},
+        {{"--last-folder", "--help"}, Program::Window, Action::ShowHelp, true, std::nullopt},
+        {{"--last-folder"}, Program::Converter, Action::Fail, false, std::nullopt},
+        {{"--last-folder=x"}, Program::Window, Action::Fail, false, std::nullopt},
+    };
+    for (const LastFolderCase& c : cases) {
+        const std::string shown = c.arguments.front();
+        const CommandLine line = Read(c.arguments, c.program);
+        EXPECT_EQ(line.action, c.action) << shown;
+        EXPECT_EQ(line.lastFolder, c.lastFolder) << shown;
+        EXPECT_EQ(line.operand, c.operand) << shown;
+    }
+    EXPECT_EQ(Read({"--last-folder"}).error, "unrecognized option '--last-folder'");
+    EXPECT_EQ(Read({"--last-folder=x"}, zorvane::Program::Window).error,
+              "option '--last-folder' doesn't allow an argument");
 }
 
 // The window reads its command line twice, before and after its toolkit

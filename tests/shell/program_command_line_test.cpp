@@ -1,13 +1,16 @@
-// The real program started with a command line, as from a terminal or the
-// desktop's "Open with": the folder it works on, a folder it cannot open,
-// and the options that need no window.
+// The real program started with a command line, as from a terminal, the
+// desktop's menu or its "Open with": the folder it works on, a folder it
+// cannot open, and the options that need no window.
 #include <QProcess>
 #include <QtTest>
 
 #include "shell_fixtures.h"
+#include "window_settings.h"
 
 using zorvane::testing::CrLfLines;
+using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
+using zorvane::testing::ScratchSettings;
 
 namespace {
 
@@ -17,9 +20,18 @@ struct Outcome {
     QString errors;
 };
 
-Outcome Run(const QStringList& arguments, bool withDisplay) {
+// Runs the program in `workingFolder` (empty: the test's own), with HOME at
+// `home` where one is given.
+Outcome Run(const QStringList& arguments, bool withDisplay, const QString& workingFolder = {},
+            const QString& home = {}) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!home.isEmpty()) {
+        environment.insert("HOME", home);
+    }
+    if (!workingFolder.isEmpty()) {
+        program.setWorkingDirectory(workingFolder);
+    }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(name);
     }
@@ -55,15 +67,18 @@ private slots:
     void worksOnTheFolderGiven_data() {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QStringList>("seen");
-        QTest::newRow("a folder") << "%1" << QStringList{"folder: %1", "entry: ACME.AQH"};
+        QTest::newRow("a folder") << "%1"
+                                  << QStringList{"folder: %1", "output: Beside the quotes",
+                                                 "entry: ACME.AQH"};
         QTest::newRow("a quote file, as Open with gives it")
-            << "%1/acme.aqh" << QStringList{"folder: %1", "entry: ACME.AQH"};
+            << "%1/acme.aqh"
+            << QStringList{"folder: %1", "output: Beside the quotes", "entry: ACME.AQH"};
         QTest::newRow("a folder that is not there")
             << "%1/gone"
             << QStringList{
                    "error: Zorvane`s directory \"%1/gone\" cannot be opened: File not "
                    "found.",
-                   "folder: %1/gone"};
+                   "folder: %1/gone", "output: Beside the quotes"};
     }
 
     void worksOnTheFolderGiven() {
@@ -82,9 +97,10 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("firstLine");
         QTest::newRow("--version") << QStringList{"--version"} << "zorvane 1.06";
-        QTest::newRow("--help") << QStringList{"--help"} << "Usage: zorvane [FOLDER]";
+        QTest::newRow("--help") << QStringList{"--help"}
+                                << "Usage: zorvane [--last-folder] [FOLDER]";
         QTest::newRow("--help after a folder")
-            << QStringList{"quotes", "--help"} << "Usage: zorvane [FOLDER]";
+            << QStringList{"quotes", "--help"} << "Usage: zorvane [--last-folder] [FOLDER]";
     }
 
     void answersWithoutAWindow() {
@@ -94,6 +110,78 @@ private slots:
         QCOMPARE(outcome.exitCode, 0);
         QVERIFY(!outcome.lines.isEmpty());
         QCOMPARE(outcome.lines.front(), firstLine);
+    }
+
+    // Started from the desktop's menu (--last-folder, as its entry says),
+    // the window goes back to the folder worked on last and writes where
+    // the user chose for it; started in a terminal it works on the folder
+    // it was started in. %1 is the last folder, %2 its output folder, %3
+    // another folder, %4 the home folder.
+    void startsWhereTheUserLeftOff_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("settings");  // "remembered", "gone", or the file's bytes
+        QTest::addColumn<QStringList>("seen");
+        const QStringList lastFolder = {"folder: %1", "output: Output folder: %2",
+                                        "entry: LAST.AQH"};
+        const QStringList home = {"folder: %4", "output: Beside the quotes", "entry: HOME.AQH"};
+        QTest::newRow("from the menu")
+            << QStringList{"--last-folder"} << "remembered" << lastFolder;
+        QTest::newRow("from the menu, the last folder gone")
+            << QStringList{"--last-folder"} << "gone" << home;
+        QTest::newRow("from the menu, nothing remembered")
+            << QStringList{"--last-folder"} << "" << home;
+        QTest::newRow("from the menu, a settings file of junk")
+            << QStringList{"--last-folder"} << "[folders\n\x01\xff size=-1\n=@ByteArray(" << home;
+        QTest::newRow("from the menu, a folder given wins")
+            << QStringList{"--last-folder", "%3"} << "remembered"
+            << QStringList{"folder: %3", "output: Beside the quotes", "entry: OTHER.AQH"};
+        QTest::newRow("from a terminal")
+            << QStringList{} << "remembered"
+            << QStringList{"folder: %3", "output: Beside the quotes", "entry: OTHER.AQH"};
+    }
+
+    void startsWhereTheUserLeftOff() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, settings);
+        QFETCH(QStringList, seen);
+        ScratchSettings scratch;
+        QTemporaryDir home, other, output;
+        auto last = std::make_unique<QTemporaryDir>();
+        const QStringList paths = {last->path(), output.path(), other.path(), home.path()};
+        for (const auto& [folder, name] : {std::pair{last->path(), "last.aqh"},
+                                           {other.path(), "other.aqh"},
+                                           {home.path(), "home.aqh"}}) {
+            QFile file(folder + '/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(OneDayQuotes());
+        }
+        if (settings == "remembered" || settings == "gone") {
+            zorvane::UpdateFolderHistory([&](zorvane::FolderHistory& history) {
+                history.visit(QFile::encodeName(other.path()).toStdString());
+                history.setOutputFolder(QFile::encodeName(last->path()).toStdString(),
+                                        QFile::encodeName(output.path()).toStdString());
+            });
+        } else if (!settings.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(scratch.filePath()).path()));
+            QFile file(scratch.filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings.toLatin1());
+        }
+        if (settings == "gone") {
+            last.reset();
+        }
+        for (QString& argument : arguments) {
+            argument.replace("%3", paths.at(2));
+        }
+
+        const Outcome outcome = Run(arguments, true, other.path(), home.path());
+        QCOMPARE(outcome.exitCode, 0);
+        for (QString& line : seen) {
+            for (int index = 0; index < paths.size(); ++index) {
+                line.replace('%' + QString::number(index + 1), paths.at(index));
+            }
+        }
+        QCOMPARE(outcome.lines, seen);
     }
 
     void refusesWhatItCannotRead_data() {

@@ -1,7 +1,11 @@
-// What the window tests share: a folder of quote files to work in, and
-// stand-ins for the two things a test must not really do, show a modal
-// error box and start a browser.
+// What the window tests share: a folder of quote files to work in, settings
+// of their own, and stand-ins for the things a test must not really do:
+// show a modal error box or a folder dialog, and start a browser.
 #pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <QByteArray>
 #include <QDir>
@@ -12,9 +16,46 @@
 #include <QtTest>
 
 #include "error_display.h"
+#include "folder_dialog.h"
 #include "links.h"
 
 namespace zorvane::testing {
+
+// Points XDG_CONFIG_HOME, where the window keeps its settings, at a fresh
+// folder for as long as it lives, and back at the one before afterwards.
+class ScratchSettings {
+public:
+    ScratchSettings()
+        : previous_(qgetenv("XDG_CONFIG_HOME")),
+          hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+        if (!folder_.isValid()) {
+            qFatal("no folder for the settings");
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.path()));
+    }
+    ~ScratchSettings() {
+        if (hadPrevious_) {
+            qputenv("XDG_CONFIG_HOME", previous_);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    ScratchSettings(const ScratchSettings&) = delete;
+    ScratchSettings& operator=(const ScratchSettings&) = delete;
+
+    QString path() const { return folder_.path(); }
+    // Where the window's settings file lies under this folder.
+    QString filePath() const { return folder_.path() + "/Melbrix/Zorvane.conf"; }
+
+private:
+    QByteArray previous_;
+    bool hadPrevious_;
+    QTemporaryDir folder_;
+};
+
+// Every window test, and every program a test starts, keeps its settings in
+// a folder of the test's own, never in the user's: set before main runs.
+inline const ScratchSettings kTestProcessSettings;
 
 // A fresh folder that is the process's current directory while it lives,
 // as the program's folder is the one it was started in.
@@ -90,6 +131,29 @@ public:
 
 private:
     LinkOpener previous_;
+};
+
+// Answers the folder dialog in place of a user.
+class FolderDialogAnswer {
+public:
+    explicit FolderDialogAnswer(std::optional<std::string> answer)
+        : previous_(ReplaceFolderDialog(
+              [this, answer](QWidget* parent, const QString& caption, const std::string& current) {
+                  parents.append(parent);
+                  captions.append(caption);
+                  startedAt.append(QFile::decodeName(QByteArray::fromStdString(current)));
+                  return answer;
+              })) {}
+    ~FolderDialogAnswer() { ReplaceFolderDialog(previous_); }
+    FolderDialogAnswer(const FolderDialogAnswer&) = delete;
+    FolderDialogAnswer& operator=(const FolderDialogAnswer&) = delete;
+
+    QList<QWidget*> parents;
+    QStringList captions;
+    QStringList startedAt;
+
+private:
+    FolderDialog previous_;
 };
 
 inline QByteArray CrLfLines(std::initializer_list<const char*> lines) {

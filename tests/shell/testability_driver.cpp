@@ -13,8 +13,10 @@
 //   convert-wide                 Show files, Show results, Convert; stays open
 //   about                        opens the About box; stays open
 //   report-folder                prints the error shown at start, if any,
-//                                the folder the list names and, without an
-//                                error, what Show files lists; then closes
+//                                the folder the list names, where Convert
+//                                would write (the output files view's
+//                                tooltip) and, without an error, what Show
+//                                files lists; then closes
 #include <cstdio>
 
 #include <QAbstractItemModel>
@@ -81,6 +83,7 @@ void ReportFolder() {
     }
     const auto* list = MainWindow()->findChild<QListView*>(QStringLiteral("ListBox1"));
     Print("folder: " + list->toolTip());
+    Print("output: " + MainWindow()->findChild<QWidget*>(QStringLiteral("Memo4"))->toolTip());
     if (!errorShown) {
         ShowFiles();
         const QAbstractItemModel* entries = list->model();

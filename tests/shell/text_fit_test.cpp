@@ -92,6 +92,21 @@ private slots:
         VerifyTextsFit(window);
     }
 
+    // Every command of the menu bar in sight in the compact layout, none
+    // behind the bar's overflow button.
+    void theMenuBarFitsTheCompactWindow() {
+        QuoteFolder folder;
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto* bar = Control<QMenuBar>(window, "MainMenu1");
+        for (QAction* command : bar->actions()) {
+            QVERIFY2(bar->rect().contains(bar->actionGeometry(command)),
+                     qPrintable(command->text() + " is out of sight, in " +
+                                QFontInfo(bar->font()).family()));
+        }
+    }
+
     void theAboutBoxsTextsFit() {
         TForm2 box;
         box.show();

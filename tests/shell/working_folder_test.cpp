@@ -36,6 +36,7 @@ using zorvane::testing::Control;
 using zorvane::testing::Convert;
 using zorvane::testing::CrLfLines;
 using zorvane::testing::ErrorRecorder;
+using zorvane::testing::FolderDialogAnswer;
 using zorvane::testing::LabelText;
 using zorvane::testing::ListEntries;
 using zorvane::testing::MemoLines;
@@ -99,27 +100,6 @@ bool Drop(QWidget& control, const QByteArray& uriList) {
 QByteArray FileUri(const QByteArray& path) {
     return "file://" + path.toPercentEncoding("/");
 }
-
-// Answers the Folder command's dialog in place of a user.
-class FolderDialogAnswer {
-public:
-    explicit FolderDialogAnswer(std::optional<std::string> answer)
-        : previous_(zorvane::ReplaceFolderDialog(
-              [this, answer](QWidget* parent, const std::string& current) {
-                  parents.append(parent);
-                  startedAt.append(QString::fromStdString(current));
-                  return answer;
-              })) {}
-    ~FolderDialogAnswer() { zorvane::ReplaceFolderDialog(previous_); }
-    FolderDialogAnswer(const FolderDialogAnswer&) = delete;
-    FolderDialogAnswer& operator=(const FolderDialogAnswer&) = delete;
-
-    QList<QWidget*> parents;
-    QStringList startedAt;
-
-private:
-    zorvane::FolderDialog previous_;
-};
 
 }  // namespace
 
@@ -401,7 +381,7 @@ private slots:
         OtherFolder other;
         TForm1& window = OpenWindow();
         const QList<QAction*> menu = Control<QMenuBar>(window, "MainMenu1")->actions();
-        QCOMPARE(menu.size(), 2);
+        QVERIFY(menu.size() >= 2);
         QCOMPARE(menu.at(0)->text(), QString("About"));
         QCOMPARE(menu.at(1)->text(), QString::fromUtf8("Folder\xe2\x80\xa6"));
         QCOMPARE(menu.at(1)->shortcut(), QKeySequence("Ctrl+O"));
@@ -411,6 +391,7 @@ private slots:
             FolderDialogAnswer cancelled(std::nullopt);
             QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
             QCOMPARE(cancelled.parents, QList<QWidget*>{&window});
+            QCOMPARE(cancelled.captions, QStringList{"Folder of quote files"});
             QCOMPARE(cancelled.startedAt, QStringList{QDir::currentPath()});
             QCOMPARE(ShownFolder(window), QDir::currentPath());
         }
