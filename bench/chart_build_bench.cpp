@@ -7,9 +7,10 @@
 //   cat_s          `cat FILE > /dev/null` in the same run, for comparison;
 //   peak_added_kib the process's peak resident memory during the build less
 //                  what it held before (VmHWM reset through clear_refs);
-//   summarize_us   summarize() of the whole file into 2,000 columns, the
-//                  first call, then the median of calls that pan by a
-//                  column's worth of bars;
+//   summarize_*    summarize() into 2,000 columns: of the whole file, the
+//                  first call; then of half the file, medians of calls that
+//                  pan by whole columns (most column boundaries stay where
+//                  they were) and by part of a column (every one is new);
 //   readbars_us    readBars() of 2,000 bars in the middle;
 //   next_us        nextAnomaly() of each kind, the slowest.
 #include <fcntl.h>
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
         double build = 0;
         double buildProcessor = 0;
         std::vector<double> panProcessor;
+        std::vector<double> shifts;
         uint64_t bars = 0;
         std::vector<double> pans;
         double firstSummary = 0;
@@ -149,12 +151,20 @@ int main(int argc, char** argv) {
             firstSummary = SecondsSince(start);
             const uint64_t view = bars / 2;
             const uint64_t column = std::max<uint64_t>(1, view / 2000);
-            for (uint64_t from = 0; from + view <= bars && pans.size() < 200; from += column * 7) {
+            file.summarize(0, view, 2000, spans);
+            for (uint64_t from = column * 7; from + view <= bars && pans.size() < 100;
+                 from += column * 7) {
                 start = Clock::now();
                 const double panStart = ThreadSeconds();
                 file.summarize(from, from + view, 2000, spans);
                 pans.push_back(SecondsSince(start));
                 panProcessor.push_back(ThreadSeconds() - panStart);
+            }
+            for (uint64_t from = column / 3; from + view <= bars && shifts.size() < 30;
+                 from += column * 7 + column / 3) {
+                const double shiftStart = ThreadSeconds();
+                file.summarize(from, from + view, 2000, spans);
+                shifts.push_back(ThreadSeconds() - shiftStart);
             }
             std::vector<zorvane::chart::Bar> out;
             start = Clock::now();
@@ -179,10 +189,11 @@ int main(int argc, char** argv) {
         std::printf(
             "bars=%llu build_s=%.3f build_cpu_s=%.3f indexed_s=%.3f cat_s=%.3f "
             "peak_added_kib=%ld summarize_first_us=%.0f summarize_pan_us=%.0f "
-            "summarize_pan_cpu_us=%.0f readbars_us=%.0f next_us=%.0f\n",
+            "summarize_pan_cpu_us=%.0f summarize_shift_cpu_us=%.0f readbars_us=%.0f "
+            "next_us=%.0f\n",
             static_cast<unsigned long long>(bars), build, buildProcessor, indexed, cat,
             peak - before, firstSummary * 1e6, Median(pans) * 1e6, Median(panProcessor) * 1e6,
-            readBars * 1e6, slowestNext * 1e6);
+            Median(shifts) * 1e6, readBars * 1e6, slowestNext * 1e6);
         std::fflush(stdout);
     }
     return 0;

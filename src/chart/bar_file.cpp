@@ -82,17 +82,26 @@ uint64_t BarFile::blockEnd(uint64_t block) const {
 
 const std::vector<Bar>& BarFile::blockBars(uint64_t block) const {
     const uint64_t lines = std::min(kBlock, barCount() - block * kBlock);
-    if (cachedBlock_ == block && cachedBars_.size() == lines) {
-        return cachedBars_;
-    }
-    cachedBars_.clear();
+    blockBars_.clear();
     for (const std::string_view line : reader_.read(blockStart(block), blockEnd(block), lines)) {
-        cachedBars_.push_back(ParseBarLine(line));
+        blockBars_.push_back(ParseBarLine(line));
     }
     // Lines the file no longer holds are not bars.
-    cachedBars_.resize(size_t(lines));
-    cachedBlock_ = block;
-    return cachedBars_;
+    blockBars_.resize(size_t(lines));
+    return blockBars_;
+}
+
+const std::vector<SummaryBar>& BarFile::summaryBars(uint64_t block) const {
+    const uint64_t lines = std::min(kBlock, barCount() - block * kBlock);
+    if (const std::vector<SummaryBar>* cached = cache_.find(block, lines)) {
+        return *cached;
+    }
+    std::vector<SummaryBar>& bars = cache_.fill(block);
+    for (const Bar& bar : blockBars(block)) {
+        bars.push_back({float(bar.open), float(bar.high), float(bar.low), float(bar.close),
+                        bar.hasVolume ? bar.volume : 0, bar.date, bar.valid});
+    }
+    return bars;
 }
 
 void BarFile::readBars(uint64_t first, uint64_t count, std::vector<Bar>& out) {
@@ -109,7 +118,7 @@ void BarFile::readBars(uint64_t first, uint64_t count, std::vector<Bar>& out) {
 }
 
 void BarFile::addFromFile(uint64_t from, uint64_t to, SpanTotal& total) const {
-    const std::vector<Bar>& bars = blockBars(from / kBlock);
+    const std::vector<SummaryBar>& bars = summaryBars(from / kBlock);
     const uint64_t blockFirst = from / kBlock * kBlock;
     for (uint64_t at = from; at < to; ++at) {
         total.add(bars[at - blockFirst]);

@@ -5,7 +5,8 @@
 // again from the file, a block of the line index at a time.
 //
 // Memory at 60,000,000 lines: the line index 7.5 MB, the summary 45 MB,
-// the check a byte per block (1 MB), and the read buffer.
+// the check a byte per block (1 MB), the readers' cache of blocks 8 MB,
+// and the read buffer.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bar_source.h"
+#include "block_cache.h"
 #include "chunked_array.h"
 #include "conversion_control.h"
 #include "line_block_reader.h"
@@ -57,9 +59,10 @@ private:
     // a block whose first line is counted.
     uint64_t blockStart(uint64_t block) const;
     uint64_t blockEnd(uint64_t block) const;
-    // The bars of one block, read on the readers' side; the last block read
-    // is kept, since neighbouring spans share the block between them.
+    // The bars of one block, read on the readers' side: as they are, and at
+    // the summary's precision through the cache.
     const std::vector<Bar>& blockBars(uint64_t block) const;
+    const std::vector<SummaryBar>& summaryBars(uint64_t block) const;
     // Adds bars [from, to) of the file, which lie in one block.
     void addFromFile(uint64_t from, uint64_t to, SpanTotal& total) const;
     void addSpan(uint64_t from, uint64_t to, uint64_t ready, bool done, SpanTotal& total) const;
@@ -91,8 +94,8 @@ private:
 
     // The readers' side.
     mutable LineBlockReader reader_;
-    mutable uint64_t cachedBlock_ = UINT64_MAX;
-    mutable std::vector<Bar> cachedBars_;
+    mutable std::vector<Bar> blockBars_;
+    mutable BlockCache cache_;
 };
 
 }  // namespace zorvane::chart

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bar_source.h"
+#include "block_cache.h"
 
 namespace zorvane::chart {
 
@@ -26,6 +27,13 @@ public:
         if (bar.valid) {
             addValid(bar.open, bar.high, bar.low, bar.close, bar.date, bar.date, 1);
             volume_ += bar.hasVolume ? bar.volume : 0;
+        }
+    }
+
+    void add(const SummaryBar& bar) {
+        if (bar.valid) {
+            addValid(bar.open, bar.high, bar.low, bar.close, bar.date, bar.date, 1);
+            volume_ += bar.volume;
         }
     }
 
