@@ -55,6 +55,22 @@ public:
     bool hasVolume() const override { return hasVolume_.load(std::memory_order_relaxed); }
 
 private:
+    struct Tally;
+    struct Split;
+
+    // Builds the lines from `firstLine`, which starts at `startByte`, up to
+    // `lineLimit` or the end of the file, or the start of the second part
+    // once `split` says where it is. The first part hands over what it has
+    // as it goes. Lines an index counts but the file no longer holds are
+    // made up as lines that are not bars, up to `padTo`.
+    void buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, uint64_t lineLimit,
+                   Split* split, bool first, const StopFlag& stop);
+    // Where the second part could start: a line that starts a large bucket,
+    // about half-way through the file. False when there is none.
+    bool findSplit(uint64_t& byte, uint64_t& line, const StopFlag& stop) const;
+    // Hands over what the first part has done so far.
+    void handOver(const Tally& tally, uint64_t ready);
+
     // Where block `block` starts and how far a read of it may go; only for
     // a block whose first line is counted.
     uint64_t blockStart(uint64_t block) const;

@@ -1,15 +1,16 @@
-// An array that one thread fills in order while others read the part
-// already handed over. Its elements sit in fixed chunks that never move,
-// so a reader needs no lock; the filling thread tells readers how far it
-// got through an atomic of its own (release after writing, acquire before
-// reading). Chunks are taken as they are first written: room for a large
-// file costs only the chunk directory until the file turns out large.
+// An array that builder threads fill while readers read the part already
+// handed over. Its elements sit in fixed chunks that never move, so a
+// reader needs no lock; a builder tells readers how far it got through an
+// atomic of its own (release after writing, acquire before reading). Chunks
+// are taken as they are first written, by whichever thread gets there
+// first: room for a large file costs only the chunk directory until the
+// file turns out large.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace zorvane::chart {
 
@@ -20,26 +21,50 @@ public:
     static constexpr uint64_t kChunkSize = uint64_t(1) << kChunkBits;
 
     ChunkedArray() = default;
-    explicit ChunkedArray(uint64_t capacity) : chunks_(size_t(capacity >> kChunkBits) + 1) {}
+    explicit ChunkedArray(uint64_t capacity)
+        : chunkCount_(size_t(capacity >> kChunkBits) + 1),
+          chunks_(std::make_unique<std::atomic<T*>[]>(chunkCount_)) {}
+    ChunkedArray(ChunkedArray&& other) noexcept { *this = std::move(other); }
+    ChunkedArray& operator=(ChunkedArray&& other) noexcept {
+        release();
+        chunkCount_ = other.chunkCount_;
+        chunks_ = std::move(other.chunks_);
+        other.chunkCount_ = 0;
+        return *this;
+    }
+    ~ChunkedArray() { release(); }
 
-    uint64_t capacity() const { return uint64_t(chunks_.size()) << kChunkBits; }
-
-    // The filling thread's access; index below capacity().
+    // A builder's access; index below the capacity. Builders write
+    // elements of their own only.
     T& at(uint64_t index) {
-        std::unique_ptr<T[]>& chunk = chunks_[size_t(index >> kChunkBits)];
-        if (!chunk) {
-            chunk = std::make_unique_for_overwrite<T[]>(kChunkSize);
+        std::atomic<T*>& slot = chunks_[size_t(index >> kChunkBits)];
+        T* chunk = slot.load(std::memory_order_acquire);
+        if (chunk == nullptr) {
+            T* const fresh = new T[kChunkSize];
+            if (slot.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) {
+                chunk = fresh;
+            } else {
+                delete[] fresh;  // another builder's came first
+            }
         }
         return chunk[index & (kChunkSize - 1)];
     }
 
     // Only an element written before it was handed over.
     const T& operator[](uint64_t index) const {
-        return chunks_[size_t(index >> kChunkBits)][index & (kChunkSize - 1)];
+        return chunks_[size_t(index >> kChunkBits)].load(
+            std::memory_order_acquire)[index & (kChunkSize - 1)];
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    void release() {
+        for (size_t i = 0; i < chunkCount_; ++i) {
+            delete[] chunks_[i].load(std::memory_order_relaxed);
+        }
+    }
+
+    size_t chunkCount_ = 0;
+    std::unique_ptr<std::atomic<T*>[]> chunks_;
 };
 
 }  // namespace zorvane::chart

@@ -13,6 +13,15 @@ constexpr int64_t kLongestUsualGap = 7;  // days, a week of holidays
 QuotesCheck::QuotesCheck(uint32_t previousDate)
     : previousDate_(previousDate), previousDay_(previousDate != 0 ? DayNumber(previousDate) : 0) {}
 
+AnomalySet QuotesCheck::DateAnomalies(uint32_t previousDate, uint32_t date) {
+    QuotesCheck check(previousDate);
+    Bar bar;
+    bar.valid = true;
+    bar.date = date;
+    bar.open = bar.high = bar.low = bar.close = 1;  // nothing wrong with the prices
+    return check.next(bar);
+}
+
 AnomalySet QuotesCheck::next(const Bar& bar) {
     if (!bar.valid) {
         return AnomalyBit(Anomaly::NotABar);

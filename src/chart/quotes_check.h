@@ -24,6 +24,10 @@ public:
     // What is wrong with the next bar.
     AnomalySet next(const Bar& bar);
 
+    // What is wrong with the date of a valid bar after one of
+    // `previousDate` (not 0): the part of the check that looks back.
+    static AnomalySet DateAnomalies(uint32_t previousDate, uint32_t date);
+
 private:
     uint32_t previousDate_;
     int64_t previousDay_;

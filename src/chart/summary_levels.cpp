@@ -24,21 +24,38 @@ void SummaryLevels::sumUp(size_t level, uint64_t index, uint64_t belowEnd) {
     levels_[level].volumes.at(index) = total.volume();
 }
 
-void SummaryLevels::addBlock(uint64_t index, const SpanTotal& total) {
+void SummaryLevels::addBlock(uint64_t index, const SpanTotal& total, uint64_t firstBlock) {
     levels_[0].buckets.at(index) = total.bucket();
     levels_[0].volumes.at(index) = total.volume();
     uint64_t end = index + 1;
     for (size_t level = 1; level < levels_.size() && end % 4 == 0; ++level) {
         end >>= kLevelBits;
+        if (((end - 1) << (kLevelBits * level)) < firstBlock) {
+            break;  // this bucket and those above it start in another part
+        }
         sumUp(level, end - 1, end << kLevelBits);
     }
 }
 
+void SummaryLevels::sumUpAcross(uint64_t partStart, uint64_t blocks) {
+    for (size_t level = 1; level < levels_.size(); ++level) {
+        const unsigned bits = kLevelBits * unsigned(level);
+        const uint64_t index = partStart >> bits;
+        const bool across = (index << bits) != partStart;
+        if (across && ((index + 1) << bits) <= blocks) {
+            sumUp(level, index, ((index + 1) << bits) >> (bits - kLevelBits));
+        }
+    }
+}
+
 void SummaryLevels::finish(uint64_t blocks) {
+    // A level's last bucket was filled in as blocks came only if it ends on
+    // a whole number of its blocks.
     uint64_t below = blocks;
     for (size_t level = 1; level < levels_.size(); ++level) {
         const uint64_t count = (below + 3) >> kLevelBits;
-        if (below % 4 != 0) {
+        const uint64_t blocksPerBucket = uint64_t(1) << (kLevelBits * level);
+        if (blocks % blocksPerBucket != 0) {
             sumUp(level, count - 1, below);
         }
         below = count;

@@ -25,9 +25,13 @@ public:
     SummaryLevels() = default;
     explicit SummaryLevels(uint64_t maxBars);
 
-    // The builder's side. Block `index` is summed up; fills in the coarser
-    // buckets it completes.
-    void addBlock(uint64_t index, const SpanTotal& total);
+    // The builders' side. Block `index` is summed up; fills in the coarser
+    // buckets it completes that start at or after `firstBlock`, where the
+    // builder's part of the file starts.
+    void addBlock(uint64_t index, const SpanTotal& total, uint64_t firstBlock = 0);
+    // Once all parts are done: the buckets across the start of a part at
+    // block `partStart`, which neither part could fill in.
+    void sumUpAcross(uint64_t partStart, uint64_t blocks);
     // After the last block, the last (partial) one included: fills in the
     // partial buckets that end each coarser level. `blocks` in all.
     void finish(uint64_t blocks);
