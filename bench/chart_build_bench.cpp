@@ -2,7 +2,8 @@
 // what it costs. Given FILE (bench/chart_build.sh makes one), it prints one
 // line of key=value pairs per run:
 //   build_s        BarFile::build() without an index, as for a file opened
-//                  on its own;
+//                  on its own; build_cpu_s the processor time of both its
+//                  threads;
 //   indexed_s      the same with the converter's kind of line index given;
 //   cat_s          `cat FILE > /dev/null` in the same run, for comparison;
 //   peak_added_kib the process's peak resident memory during the build less
@@ -41,12 +42,17 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Processor time of this thread: on a machine that others share, the wall
-// clock says more about them than about the code.
-double ThreadSeconds() {
+// Processor time of this thread, or of the process (the build's two
+// threads): on a machine that others share, the wall clock says more about
+// them than about the code.
+double ProcessorSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double ThreadSeconds() {
+    return ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 long StatusKib(const char* field) {
@@ -139,10 +145,10 @@ int main(int argc, char** argv) {
             BarFile file(path);
             StopFlag stop;
             Clock::time_point start = Clock::now();
-            const double processorStart = ThreadSeconds();
+            const double processorStart = ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID);
             file.build(stop);
             build = SecondsSince(start);
-            buildProcessor = ThreadSeconds() - processorStart;
+            buildProcessor = ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID) - processorStart;
             bars = file.barCount();
 
             std::vector<BarSpan> spans;

@@ -1,9 +1,11 @@
 // The bars of blocks read lately for summaries, on the readers' side. A
 // view drawn again (a crosshair moved, a window resized) reads the file for
 // none of its column boundaries; one moved by whole columns only for the
-// few that are new. Two ways per set on a hash of the block number: a sweep
-// over more blocks than it holds still keeps most of them. Bars are kept at
-// the summary's precision, 32 bytes each: at most 4,096 blocks, 8 MB.
+// few that are new. Eight ways per set on a hash of the block number: the
+// blocks of a view's column boundaries, evenly spaced, fit however they
+// fall, and a sweep over more blocks than it holds still keeps most of
+// them. Bars are kept at the summary's precision, 32 bytes each: at most
+// 4,096 blocks, 8 MB.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +24,15 @@ struct SummaryBar {
 
 class BlockCache {
 public:
-    static constexpr unsigned kSetBits = 11;
+    static constexpr unsigned kSetBits = 9;
+    static constexpr size_t kWays = 8;
 
-    BlockCache() : ways_(size_t(2) << kSetBits) {}
+    BlockCache() : ways_(kWays << kSetBits) {}
 
     // The bars of `block` as it was read with `lines` lines, or null.
     const std::vector<SummaryBar>* find(uint64_t block, uint64_t lines) {
         const size_t set = setOf(block);
-        for (size_t way = set; way < set + 2; ++way) {
+        for (size_t way = set; way < set + kWays; ++way) {
             if (ways_[way].block == block && ways_[way].bars.size() == lines) {
                 ways_[way].lastUse = ++uses_;
                 return &ways_[way].bars;
@@ -42,7 +45,11 @@ public:
     // its set used least lately.
     std::vector<SummaryBar>& fill(uint64_t block) {
         const size_t set = setOf(block);
-        Way& way = ways_[set].lastUse <= ways_[set + 1].lastUse ? ways_[set] : ways_[set + 1];
+        Way* oldest = &ways_[set];
+        for (size_t way = set + 1; way < set + kWays; ++way) {
+            oldest = ways_[way].lastUse < oldest->lastUse ? &ways_[way] : oldest;
+        }
+        Way& way = *oldest;
         way.block = block;
         way.lastUse = ++uses_;
         way.bars.clear();
@@ -56,8 +63,11 @@ private:
         std::vector<SummaryBar> bars;
     };
 
+    // A full mix of the bits, so that evenly spaced blocks spread evenly.
     static size_t setOf(uint64_t block) {
-        return size_t((block * 0x9e3779b97f4a7c15) >> (64 - kSetBits)) * 2;
+        block = (block ^ (block >> 30)) * 0xbf58476d1ce4e5b9;
+        block = (block ^ (block >> 27)) * 0x94d049bb133111eb;
+        return size_t((block ^ (block >> 31)) >> (64 - kSetBits)) * kWays;
     }
 
     std::vector<Way> ways_;

@@ -11,15 +11,17 @@
 
 namespace zorvane::chart {
 
-// A bucket of bars as the summary keeps it. Prices are floats: they hold
+// A bucket of bars as the summary keeps it, in 36 bytes: one cache line
+// to fetch at most when a span adds it up. Prices are floats: they hold
 // seven significant digits, more than a chart can show, at half the room.
-// The volume, a sum that grows with the bucket, is kept beside it as a
-// double.
-struct Bucket {
+// The volume, a sum that grows with the bucket, is a double.
+struct __attribute__((packed, aligned(4))) Bucket {
+    double volume;
     float open, high, low, close;
     uint32_t firstDate, lastDate;
     uint32_t validBars;
 };
+static_assert(sizeof(Bucket) == 36);
 
 class SpanTotal {
 public:
@@ -37,11 +39,11 @@ public:
         }
     }
 
-    void add(const Bucket& bucket, double volume) {
+    void add(const Bucket& bucket) {
         if (bucket.validBars != 0) {
             addValid(bucket.open, bucket.high, bucket.low, bucket.close, bucket.firstDate,
                      bucket.lastDate, bucket.validBars);
-            volume_ += volume;
+            volume_ += bucket.volume;
         }
     }
 
@@ -49,8 +51,8 @@ public:
     double volume() const { return volume_; }
 
     Bucket bucket() const {
-        return {float(open_), float(high_), float(low_),         float(close_),
-                firstDate_,   lastDate_,    uint32_t(validBars_)};
+        return {volume_,       float(open_), float(high_), float(low_),
+                float(close_), firstDate_,   lastDate_,    uint32_t(validBars_)};
     }
 
     void fill(BarSpan& span) const {

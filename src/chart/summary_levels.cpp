@@ -7,7 +7,7 @@ namespace zorvane::chart {
 SummaryLevels::SummaryLevels(uint64_t maxBars) {
     uint64_t buckets = (maxBars + kFinestBars - 1) / kFinestBars;
     do {
-        levels_.push_back({ChunkedArray<Bucket>(buckets), ChunkedArray<double>(buckets)});
+        levels_.push_back({ChunkedArray<Bucket>(buckets)});
         buckets = (buckets + 3) >> kLevelBits;
     } while (buckets > 1);
 }
@@ -18,15 +18,13 @@ void SummaryLevels::sumUp(size_t level, uint64_t index, uint64_t belowEnd) {
     const uint64_t from = index << kLevelBits;
     const uint64_t to = std::min(from + (uint64_t(1) << kLevelBits), belowEnd);
     for (uint64_t i = from; i < to; ++i) {
-        total.add(below.buckets[i], below.volumes[i]);
+        total.add(below.buckets[i]);
     }
     levels_[level].buckets.at(index) = total.bucket();
-    levels_[level].volumes.at(index) = total.volume();
 }
 
 void SummaryLevels::addBlock(uint64_t index, const SpanTotal& total, uint64_t firstBlock) {
     levels_[0].buckets.at(index) = total.bucket();
-    levels_[0].volumes.at(index) = total.volume();
     uint64_t end = index + 1;
     for (size_t level = 1; level < levels_.size() && end % 4 == 0; ++level) {
         end >>= kLevelBits;
@@ -76,7 +74,7 @@ void SummaryLevels::addBlocks(uint64_t from, uint64_t to, uint64_t blocks, SpanT
             ++level;
         }
         const unsigned bits = kLevelBits * unsigned(level);
-        total.add(levels_[level].buckets[from >> bits], levels_[level].volumes[from >> bits]);
+        total.add(levels_[level].buckets[from >> bits]);
         from = std::min(from + (uint64_t(1) << bits), to);
     }
 }

@@ -46,7 +46,6 @@ public:
 private:
     struct Level {
         ChunkedArray<Bucket> buckets;
-        ChunkedArray<double> volumes;
     };
 
     void sumUp(size_t level, uint64_t index, uint64_t belowEnd);
