@@ -50,6 +50,15 @@ size_t ReadAt(int fd, char* into, size_t size, uint64_t offset) {
     return filled;
 }
 
+// Bits set in a 16-bit mask; the build assumes no POPCNT instruction, and
+// the library's fallback is a call.
+unsigned BitsSet(unsigned mask) {
+    mask = mask - ((mask >> 1) & 0x5555);
+    mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
+    mask = (mask + (mask >> 4)) & 0x0f0f;
+    return (mask + (mask >> 8)) & 0x1f;
+}
+
 // CR LF pairs in `bytes`, the byte before them being `before`.
 uint64_t CountLineEnds(const char* bytes, size_t size, char before) {
     uint64_t count = 0;
@@ -62,7 +71,7 @@ uint64_t CountLineEnds(const char* bytes, size_t size, char before) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         const auto crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
         const auto lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-        count += unsigned(std::popcount(lfs & ((crs << 1) | carry)));
+        count += BitsSet(lfs & ((crs << 1) | carry) & 0xffff);
         carry = crs >> 15;
     }
     before = i > 0 ? bytes[i - 1] : before;

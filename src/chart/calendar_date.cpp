@@ -2,27 +2,6 @@
 
 namespace zorvane::chart {
 
-namespace {
-
-bool IsLeapYear(uint32_t year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-uint32_t DaysInMonth(uint32_t year, uint32_t month) {
-    static constexpr uint8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-}  // namespace
-
-bool IsCalendarDate(uint32_t yyyymmdd) {
-    const uint32_t year = yyyymmdd / 10000;
-    const uint32_t month = yyyymmdd / 100 % 100;
-    const uint32_t day = yyyymmdd % 100;
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month);
-}
-
 int64_t DayNumber(uint32_t yyyymmdd) {
     // Counted in 400-year eras from 1 March of year 0, so that the leap day
     // falls at the end of a counting year.
