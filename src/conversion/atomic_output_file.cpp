@@ -1,6 +1,7 @@
 #include "atomic_output_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -11,6 +12,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "security_attributes.h"
 
 namespace zorvane {
 
@@ -56,6 +58,7 @@ void AtomicOutputFile::open() {
 }
 
 void AtomicOutputFile::openNamedTemporary() {
+    refuseFolderThatKeepsNames();
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
         // Known to the signal handler before it exists: whichever thread a
@@ -75,7 +78,20 @@ void AtomicOutputFile::openNamedTemporary() {
     ThrowIoError(EEXIST);
 }
 
+// An append-only folder takes a new name but gives none up again, and an
+// immutable one takes none: the rename would fail and leave the temporary
+// for good, so neither is given one. Where the flags cannot be read, the
+// file system has no such folders.
+void AtomicOutputFile::refuseFolderThatKeepsNames() {
+    int flags = 0;
+    if (CurrentFileSystem().inodeFlags(directoryFd_, &flags) == 0 &&
+        (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
+        ThrowIoError(EPERM);
+    }
+}
+
 void AtomicOutputFile::linkUnderTemporaryName() {
+    refuseFolderThatKeepsNames();
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
         removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
@@ -256,6 +272,9 @@ void AtomicOutputFile::takeOverFrom(const struct stat& existing) {
     if (fileSystem.changeMode(fd_, existing.st_mode & 0777) != 0) {
         ThrowIoError();
     }
+    // After the mode, which on a file with an access control list sets its
+    // mask: the list carried over brings its own.
+    TakeOverSecurityAttributes(directoryFd_, name_.c_str(), fd_);
 }
 
 void AtomicOutputFile::discard() noexcept {

@@ -29,15 +29,18 @@ public:
     void truncate(uint64_t size) override;
 
     // Puts the file in place under its name. An existing file of that name
-    // is replaced and lends the new one its permissions, and its owner and
-    // group where the process may give them. It stays, and "File access
-    // denied" is thrown, when this process may not write it, or when none
-    // of its write bits is set, which holds for root too.
+    // is replaced and lends the new one its permissions, access control
+    // list and security labels, and its owner and group where the process
+    // may give them. It stays, and "File access denied" is thrown, when
+    // this process may not write it, or when none of its write bits is
+    // set, which holds for root too. In an append-only or immutable folder
+    // no output is written at all.
     void commit();
 
 private:
     void open();
     void openNamedTemporary();
+    void refuseFolderThatKeepsNames();
     void linkUnderTemporaryName();
     void takeOverFrom(const struct stat& existing);
     void discard() noexcept;
