@@ -7,8 +7,11 @@
 //   ZORVANE_SHIM_NO_THREADS    no thread can be started (EAGAIN)
 //   ZORVANE_SHIM_NO_MEMORY     no large aligned block can be allocated
 //                              (the converter's buffers)
+//   ZORVANE_SHIM_APPEND_ONLY   every folder reads as append-only (chattr +a),
+//                              which tmpfs and overlay cannot make it
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pthread.h>
 #include <stdarg.h>
 #include <unistd.h>
@@ -108,6 +111,20 @@ void* aligned_alloc(size_t alignment, size_t size) {
     using AllocateFunction = void* (*)(size_t, size_t);
     static const auto next = Next<AllocateFunction>("aligned_alloc");
     return next(alignment, size);
+}
+
+int ioctl(int fd, unsigned long request, ...) {
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (request == FS_IOC_GETFLAGS && std::getenv("ZORVANE_SHIM_APPEND_ONLY") != nullptr) {
+        *static_cast<int*>(argument) = FS_APPEND_FL;
+        return 0;
+    }
+    using IoctlFunction = int (*)(int, unsigned long, ...);
+    static const auto next = Next<IoctlFunction>("ioctl");
+    return next(fd, request, argument);
 }
 
 }  // extern "C"
