@@ -1,7 +1,6 @@
 #include "atomic_output_file.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -37,8 +36,15 @@ std::string TemporaryName() {
 
 }  // namespace
 
+AtomicOutputFile::AtomicOutputFile(const OutputFolder& folder, std::string name,
+                                   uint64_t expectedSize)
+    : folder_(folder),
+      directoryFd_(folder.fd()),
+      name_(std::move(name)),
+      expectedSize_(expectedSize) {}
+
 AtomicOutputFile::AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize)
-    : directoryFd_(directoryFd), name_(std::move(name)), expectedSize_(expectedSize) {}
+    : AtomicOutputFile(OutputFolder(directoryFd), std::move(name), expectedSize) {}
 
 AtomicOutputFile::~AtomicOutputFile() {
     discard();
@@ -80,12 +86,9 @@ void AtomicOutputFile::openNamedTemporary() {
 
 // An append-only folder takes a new name but gives none up again, and an
 // immutable one takes none: the rename would fail and leave the temporary
-// for good, so neither is given one. Where the flags cannot be read, the
-// file system has no such folders.
-void AtomicOutputFile::refuseFolderThatKeepsNames() {
-    int flags = 0;
-    if (CurrentFileSystem().inodeFlags(directoryFd_, &flags) == 0 &&
-        (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
+// for good, so neither is given one.
+void AtomicOutputFile::refuseFolderThatKeepsNames() const {
+    if (folder_.keepsNames()) {
         ThrowIoError(EPERM);
     }
 }
@@ -264,17 +267,27 @@ void AtomicOutputFile::takeOverFrom(const struct stat& existing) {
     if (fileSystem.accessAt(directoryFd_, name_.c_str(), W_OK) != 0) {
         ThrowIoError();
     }
-    // An ordinary user may not give files away, and his own are his already.
-    if (fileSystem.changeOwner(fd_, existing.st_uid, existing.st_gid) != 0 && errno != EPERM) {
+    // A user replacing his own output mostly finds owner, group and mode as
+    // they should be: one look instead of two changes, which pays for the
+    // look at the attributes below.
+    struct stat own;
+    if (fileSystem.status(fd_, &own) != 0) {
         ThrowIoError();
     }
-    // After the owner: a change of owner clears the set-ID bits.
-    if (fileSystem.changeMode(fd_, existing.st_mode & 0777) != 0) {
+    // An ordinary user may not give files away, and his own are his already.
+    if ((own.st_uid != existing.st_uid || own.st_gid != existing.st_gid) &&
+        fileSystem.changeOwner(fd_, existing.st_uid, existing.st_gid) != 0 && errno != EPERM) {
+        ThrowIoError();
+    }
+    // After the owner: a change of owner clears the set-ID bits. The new
+    // file has none, so the change leaves its mode as it was looked at.
+    if ((own.st_mode & 07777) != (existing.st_mode & 0777) &&
+        fileSystem.changeMode(fd_, existing.st_mode & 0777) != 0) {
         ThrowIoError();
     }
     // After the mode, which on a file with an access control list sets its
     // mask: the list carried over brings its own.
-    TakeOverSecurityAttributes(directoryFd_, name_.c_str(), fd_);
+    TakeOverSecurityAttributes(directoryFd_, name_.c_str(), fd_, folder_.givesAccessControlList());
 }
 
 void AtomicOutputFile::discard() noexcept {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "byte_stream.h"
+#include "output_folder.h"
 #include "temporary_cleanup.h"
 
 namespace zorvane {
@@ -20,6 +21,8 @@ class AtomicOutputFile final : public ByteSink {
 public:
     // `expectedSize`, where known, is about as many bytes as the output will
     // hold: a large output reserves its blocks in advance.
+    AtomicOutputFile(const OutputFolder& folder, std::string name, uint64_t expectedSize = 0);
+    // In a folder read for this file alone.
     AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize = 0);
     ~AtomicOutputFile() override;
     AtomicOutputFile(const AtomicOutputFile&) = delete;
@@ -40,7 +43,7 @@ public:
 private:
     void open();
     void openNamedTemporary();
-    void refuseFolderThatKeepsNames();
+    void refuseFolderThatKeepsNames() const;
     void linkUnderTemporaryName();
     void takeOverFrom(const struct stat& existing);
     void discard() noexcept;
@@ -51,6 +54,7 @@ private:
     void dropCachedPagesOfTheFileToReplace(uint64_t from, uint64_t upTo);
     void closeFileToReplace() noexcept;
 
+    const OutputFolder folder_;
     int directoryFd_;
     std::string name_;
     const uint64_t expectedSize_;

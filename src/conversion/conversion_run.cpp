@@ -8,6 +8,7 @@
 #include "directory.h"
 #include "input_file.h"
 #include "io_error.h"
+#include "output_folder.h"
 #include "quote_file_converter.h"
 #include "quote_rules.h"
 
@@ -21,13 +22,13 @@ struct FileInRun {
 };
 
 FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
-                             const QuoteEntry& entry, const std::string& outputName, FileInRun file,
-                             ConversionViews& views, const StopFlag* stop,
-                             OutputLineIndex* lineIndex) {
+                             const OutputFolder& outputFolder, const QuoteEntry& entry,
+                             const std::string& outputName, FileInRun file, ConversionViews& views,
+                             const StopFlag* stop, OutputLineIndex* lineIndex) {
     InputFile input(directory.fd(), entry.nameOnDisk);
     // An output is about as large as its input: the lines lose the date's
     // dashes and gain the prefix.
-    AtomicOutputFile output(directory.fd(), outputName, input.size());
+    AtomicOutputFile output(outputFolder, outputName, input.size());
     ConversionHooks hooks;
     hooks.stop = stop;
     hooks.lineIndex = lineIndex;
@@ -70,6 +71,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         return;
     }
     const Directory directory(directoryPath);
+    const OutputFolder outputFolder(directory.fd());
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
     // Its buffers and second thread serve every file of the run.
@@ -90,9 +92,9 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         FileOutcome outcome;
         try {
             const bool shown = views.showsResults() && index + 1 == list.size();
-            outcome =
-                ConvertQuoteFile(converter, directory, entry, outputName, {index + 1, list.size()},
-                                 views, stop, shown ? &lineIndex : nullptr);
+            outcome = ConvertQuoteFile(converter, directory, outputFolder, entry, outputName,
+                                       {index + 1, list.size()}, views, stop,
+                                       shown ? &lineIndex : nullptr);
         } catch (const IoError& error) {
             throw IoError(error.what(), entry.listedName);
         }

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -36,6 +38,21 @@ ssize_t OnNameIn(int directoryFd, const char* name, OnPath onPath, OnFd onFd) {
     errno = failure;
     return onOpened;
 }
+
+// listxattrat(2), from Linux 6.13 on, looks the name up in the folder as
+// fstatat does, at about half the cost of the way through /proc, which
+// every replaced output pays. The C library has no wrapper yet.
+#if defined(SYS_listxattrat)
+constexpr long kListAttributesAt = SYS_listxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__)
+constexpr long kListAttributesAt = 465;
+#else
+constexpr long kListAttributesAt = -1;
+#endif
+
+// Older kernels answer ENOSYS, and filters that do not know the call
+// (seccomp in containers) mostly EPERM, which listing never does.
+std::atomic<bool> listAttributesAtMissing{kListAttributesAt < 0};
 
 class SystemCalls final : public FileSystem {
 public:
@@ -77,6 +94,14 @@ public:
         return ::unlinkat(directoryFd, name, 0);
     }
     ssize_t listAttributesAt(int directoryFd, const char* name, char* list, size_t size) override {
+        if (!listAttributesAtMissing.load(std::memory_order_relaxed)) {
+            const long listed = ::syscall(kListAttributesAt, directoryFd, name,
+                                          unsigned(AT_SYMLINK_NOFOLLOW), list, size);
+            if (listed >= 0 || (errno != ENOSYS && errno != EPERM)) {
+                return ssize_t(listed);
+            }
+            listAttributesAtMissing.store(true, std::memory_order_relaxed);
+        }
         return OnNameIn(
             directoryFd, name, [&](const char* path) { return ::llistxattr(path, list, size); },
             [&](int fd) { return ::flistxattr(fd, list, size); });

@@ -13,6 +13,7 @@ namespace zorvane {
 namespace {
 
 constexpr char kAccessControlList[] = "system.posix_acl_access";
+constexpr char kDefaultAccessControlList[] = "system.posix_acl_default";
 
 // A file capability grants rights to whoever runs the file, and the
 // integrity modules' hashes speak of the earlier bytes: neither belongs to
@@ -85,12 +86,27 @@ bool CarryOver(FileSystem& fileSystem, int directoryFd, const char* name, const 
     return true;
 }
 
+// The list a new file took from its folder's default one. Asked first:
+// removing one that is not there still costs ext4 a journal transaction.
+void DropAccessControlList(FileSystem& fileSystem, int fd) {
+    if (fileSystem.attribute(fd, kAccessControlList, nullptr, 0) < 0) {
+        if (errno == ENODATA || errno == ENOTSUP) {
+            return;
+        }
+        ThrowIoError();
+    }
+    if (fileSystem.removeAttribute(fd, kAccessControlList) != 0 && errno != ENODATA) {
+        ThrowIoError();
+    }
+}
+
 }  // namespace
 
 // User attributes (user.*) stay behind: they are the user's notes on the
 // earlier bytes (where they came from, a checksum, an indexer's state),
 // which a new conversion makes untrue, and they grant no one anything.
-void TakeOverSecurityAttributes(int directoryFd, const char* name, int fd) {
+void TakeOverSecurityAttributes(int directoryFd, const char* name, int fd,
+                                bool folderGivesAccessControlList) {
     FileSystem& fileSystem = CurrentFileSystem();
     std::string names;
     if (!ReadWhole(
@@ -115,10 +131,14 @@ void TakeOverSecurityAttributes(int directoryFd, const char* name, int fd) {
             CarryOver(fileSystem, directoryFd, name, attribute, fd, true);
         }
     }
-    if (!accessControlList && fileSystem.removeAttribute(fd, kAccessControlList) != 0 &&
-        errno != ENODATA && errno != ENOTSUP) {
-        ThrowIoError();
+    if (!accessControlList && folderGivesAccessControlList) {
+        DropAccessControlList(fileSystem, fd);
     }
+}
+
+bool HasDefaultAccessControlList(int directoryFd) {
+    return CurrentFileSystem().attribute(directoryFd, kDefaultAccessControlList, nullptr, 0) >= 0 ||
+           (errno != ENODATA && errno != ENOTSUP);
 }
 
 }  // namespace zorvane

@@ -7,11 +7,16 @@
 namespace zorvane {
 
 // Gives the open file `fd` the access control list and the security labels
-// of `name` in `directoryFd`, the file it is to replace; and no access
-// control list where that one has none, whatever `fd` was given by its
-// folder's default list. A file system without extended attributes has
-// nothing to carry over. Throws IoError where they cannot be carried over:
-// the caller then drops `fd` and leaves the earlier file in place.
-void TakeOverSecurityAttributes(int directoryFd, const char* name, int fd);
+// of `name` in `directoryFd`, the file it is to replace; and, where the
+// folder gives new files a list, no list where that one has none. A file
+// system without extended attributes has nothing to carry over. Throws
+// IoError where they cannot be carried over: the caller then drops `fd` and
+// leaves the earlier file in place.
+void TakeOverSecurityAttributes(int directoryFd, const char* name, int fd,
+                                bool folderGivesAccessControlList);
+
+// Whether the folder has a default access control list, which new files in
+// it take; true where that cannot be told.
+bool HasDefaultAccessControlList(int directoryFd);
 
 }  // namespace zorvane

@@ -471,7 +471,7 @@ TEST_P(AtomicOutput, SecurityAttributesOfTheReplacedFile) {
     struct Case {
         const char* what;
         Attributes replaced;   // the earlier file's
-        Attributes inherited;  // the new file's from its folder and security module
+        Attributes inherited;  // the new file's, from the folder's list and security module
         std::function<void(FaultyFileSystem&)> fault;
         std::optional<std::string> failure;
         Attributes result;  // the new file's, when it replaced the earlier one
@@ -559,6 +559,7 @@ TEST_P(AtomicOutput, SecurityAttributesOfTheReplacedFile) {
         faulty.noUnnamedFiles = fileSystem.noUnnamedFiles;
         faulty.namedFileAttributes = c.replaced;
         faulty.openFileAttributes = c.inherited;
+        faulty.folderAttributes = {{testing::kDefaultAcl, "folder's default list"}};
         c.fault(faulty);
         {
             const ScopedFileSystem installed(faulty);

@@ -50,10 +50,12 @@ public:
     // When set, the extended attributes of every file looked up by name (the
     // one to be replaced), name -> value, instead of the system's; those of
     // open files are then `openFileAttributes`, which the calls on an open
-    // file read and change, so that a test can give files attributes its
-    // file system would refuse, such as another security module's labels.
+    // file read and change, and those of open folders `folderAttributes`:
+    // a test can give files attributes its file system would refuse, such
+    // as another security module's labels.
     std::optional<std::map<std::string, std::string>> namedFileAttributes;
     std::map<std::string, std::string> openFileAttributes;
+    std::map<std::string, std::string> folderAttributes;
     // How many times an attribute was set on an open file.
     int attributesSet = 0;
     // The flags of every file and folder, as chattr(1) sets them; or the
@@ -158,9 +160,12 @@ public:
         if (!namedFileAttributes) {
             return system().attribute(fd, attribute, value, size);
         }
-        const auto found = openFileAttributes.find(attribute);
-        return found == openFileAttributes.end() ? fail(ENODATA)
-                                                 : answer(found->second, value, size);
+        struct stat status;
+        const auto& attributes = system().status(fd, &status) == 0 && S_ISDIR(status.st_mode)
+                                     ? folderAttributes
+                                     : openFileAttributes;
+        const auto found = attributes.find(attribute);
+        return found == attributes.end() ? fail(ENODATA) : answer(found->second, value, size);
     }
     int setAttribute(int fd, const char* attribute, const void* value, size_t size) override {
         if (setAttributeError) {
