@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "access_control_list.h"
 #include "inode_flags.h"
 #include "other_user.h"
 #include "temporary_directory.h"
@@ -399,6 +400,38 @@ TEST_F(BatchConverter, ReadOnlyOutputStopsTheRunNamingTheEntry) {
     EXPECT_EQ(readFile("A.txt"), kSixColumnOutput);
     EXPECT_EQ(readFile("B.txt"), "kept\r\n");
     EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "B.txt"}));
+}
+
+// The list names a user the mode says nothing of; both ways of reading the
+// earlier output's attributes keep it.
+TEST_F(BatchConverter, ReplacedOutputKeepsItsAccessControlList) {
+    using namespace zorvane::testing;
+    writeFile("a.aqh", kSixColumnFile);
+    writeFile("A.txt", "earlier\r\n", 0640);
+    const std::string acl = AclValue({{ACL_USER_OBJ, ACL_READ | ACL_WRITE},
+                                      {ACL_USER, ACL_READ | ACL_WRITE, 65534},
+                                      {ACL_GROUP_OBJ, ACL_READ},
+                                      {ACL_MASK, ACL_READ | ACL_WRITE},
+                                      {ACL_OTHER, 0}});
+    if (const auto why = SetAcl(pathOf("A.txt"), kAccessAcl, acl)) {
+        GTEST_SKIP() << *why;
+    }
+    for (const bool listedInTheFolder : {true, false}) {
+        SCOPED_TRACE(listedInTheFolder ? "listxattrat" : "through /proc, as before Linux 6.13");
+        Launch launch{{dir()}, "/"};
+        if (!listedInTheFolder) {
+            launch.environment = WithFaultShim({"ZORVANE_SHIM_NO_LISTXATTRAT=1"});
+        }
+        ASSERT_EQ(::truncate(pathOf("A.txt").c_str(), 0), 0);
+
+        const Outcome outcome = RunConverter(launch);
+
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(readFile("A.txt"), kSixColumnOutput);
+        EXPECT_EQ(AttributeOf(pathOf("A.txt"), kAccessAcl), acl);
+        EXPECT_EQ(modeOf("A.txt"), 0660u);
+        EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
+    }
 }
 
 // On any file system, through the shim; with unnamed temporaries and with

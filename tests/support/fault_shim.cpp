@@ -9,11 +9,14 @@
 //                              (the converter's buffers)
 //   ZORVANE_SHIM_APPEND_ONLY   every folder reads as append-only (chattr +a),
 //                              which tmpfs and overlay cannot make it
+//   ZORVANE_SHIM_NO_LISTXATTRAT  listxattrat(2) fails with ENOSYS, as on
+//                              kernels before 6.13
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pthread.h>
 #include <stdarg.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,6 +128,26 @@ int ioctl(int fd, unsigned long request, ...) {
     using IoctlFunction = int (*)(int, unsigned long, ...);
     static const auto next = Next<IoctlFunction>("ioctl");
     return next(fd, request, argument);
+}
+
+long syscall(long number, ...) {
+    va_list arguments;
+    va_start(arguments, number);
+    long argument[6];
+    for (long& each : argument) {
+        each = va_arg(arguments, long);
+    }
+    va_end(arguments);
+#if defined(__x86_64__) || defined(__aarch64__)
+    if (number == 465 && std::getenv("ZORVANE_SHIM_NO_LISTXATTRAT") != nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+#endif
+    using SyscallFunction = long (*)(long, ...);
+    static const auto next = Next<SyscallFunction>("syscall");
+    return next(number, argument[0], argument[1], argument[2], argument[3], argument[4],
+                argument[5]);
 }
 
 }  // extern "C"
