@@ -40,8 +40,8 @@ ssize_t OnNameIn(int directoryFd, const char* name, OnPath onPath, OnFd onFd) {
 }
 
 // listxattrat(2), from Linux 6.13 on, looks the name up in the folder as
-// fstatat does, at about half the cost of the way through /proc, which
-// every replaced output pays. The C library has no wrapper yet.
+// fstatat does, more cheaply than the way through /proc, and every
+// replaced output pays for it. The C library has no wrapper yet.
 #if defined(SYS_listxattrat)
 constexpr long kListAttributesAt = SYS_listxattrat;
 #elif defined(__x86_64__) || defined(__aarch64__)

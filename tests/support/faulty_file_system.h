@@ -56,8 +56,6 @@ public:
     std::optional<std::map<std::string, std::string>> namedFileAttributes;
     std::map<std::string, std::string> openFileAttributes;
     std::map<std::string, std::string> folderAttributes;
-    // How many times an attribute was set on an open file.
-    int attributesSet = 0;
     // The flags of every file and folder, as chattr(1) sets them; or the
     // errno reading them fails with.
     std::optional<int> inodeFlagsAre;
@@ -171,7 +169,6 @@ public:
         if (setAttributeError) {
             return fail(*setAttributeError);
         }
-        ++attributesSet;
         if (!namedFileAttributes) {
             return system().setAttribute(fd, attribute, value, size);
         }
