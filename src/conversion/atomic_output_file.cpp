@@ -11,6 +11,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "security_attributes.h"
 
 namespace zorvane {
 
@@ -35,8 +36,15 @@ std::string TemporaryName() {
 
 }  // namespace
 
+AtomicOutputFile::AtomicOutputFile(const OutputFolder& folder, std::string name,
+                                   uint64_t expectedSize)
+    : folder_(folder),
+      directoryFd_(folder.fd()),
+      name_(std::move(name)),
+      expectedSize_(expectedSize) {}
+
 AtomicOutputFile::AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize)
-    : directoryFd_(directoryFd), name_(std::move(name)), expectedSize_(expectedSize) {}
+    : AtomicOutputFile(OutputFolder(directoryFd), std::move(name), expectedSize) {}
 
 AtomicOutputFile::~AtomicOutputFile() {
     discard();
@@ -56,6 +64,7 @@ void AtomicOutputFile::open() {
 }
 
 void AtomicOutputFile::openNamedTemporary() {
+    refuseFolderThatKeepsNames();
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
         // Known to the signal handler before it exists: whichever thread a
@@ -75,7 +84,17 @@ void AtomicOutputFile::openNamedTemporary() {
     ThrowIoError(EEXIST);
 }
 
+// An append-only folder takes a new name but gives none up again, and an
+// immutable one takes none: the rename would fail and leave the temporary
+// for good, so neither is given one.
+void AtomicOutputFile::refuseFolderThatKeepsNames() const {
+    if (folder_.keepsNames()) {
+        ThrowIoError(EPERM);
+    }
+}
+
 void AtomicOutputFile::linkUnderTemporaryName() {
+    refuseFolderThatKeepsNames();
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
         removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
@@ -248,14 +267,27 @@ void AtomicOutputFile::takeOverFrom(const struct stat& existing) {
     if (fileSystem.accessAt(directoryFd_, name_.c_str(), W_OK) != 0) {
         ThrowIoError();
     }
+    // A user replacing his own output mostly finds owner, group and mode as
+    // they should be: one look instead of two changes, which pays for the
+    // look at the attributes below.
+    struct stat own;
+    if (fileSystem.status(fd_, &own) != 0) {
+        ThrowIoError();
+    }
     // An ordinary user may not give files away, and his own are his already.
-    if (fileSystem.changeOwner(fd_, existing.st_uid, existing.st_gid) != 0 && errno != EPERM) {
+    if ((own.st_uid != existing.st_uid || own.st_gid != existing.st_gid) &&
+        fileSystem.changeOwner(fd_, existing.st_uid, existing.st_gid) != 0 && errno != EPERM) {
         ThrowIoError();
     }
-    // After the owner: a change of owner clears the set-ID bits.
-    if (fileSystem.changeMode(fd_, existing.st_mode & 0777) != 0) {
+    // After the owner: a change of owner clears the set-ID bits. The new
+    // file has none, so the change leaves its mode as it was looked at.
+    if ((own.st_mode & 07777) != (existing.st_mode & 0777) &&
+        fileSystem.changeMode(fd_, existing.st_mode & 0777) != 0) {
         ThrowIoError();
     }
+    // After the mode, which on a file with an access control list sets its
+    // mask: the list carried over brings its own.
+    TakeOverSecurityAttributes(directoryFd_, name_.c_str(), fd_, folder_.givesAccessControlList());
 }
 
 void AtomicOutputFile::discard() noexcept {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "byte_stream.h"
+#include "output_folder.h"
 #include "temporary_cleanup.h"
 
 namespace zorvane {
@@ -20,6 +21,8 @@ class AtomicOutputFile final : public ByteSink {
 public:
     // `expectedSize`, where known, is about as many bytes as the output will
     // hold: a large output reserves its blocks in advance.
+    AtomicOutputFile(const OutputFolder& folder, std::string name, uint64_t expectedSize = 0);
+    // In a folder read for this file alone.
     AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize = 0);
     ~AtomicOutputFile() override;
     AtomicOutputFile(const AtomicOutputFile&) = delete;
@@ -29,15 +32,18 @@ public:
     void truncate(uint64_t size) override;
 
     // Puts the file in place under its name. An existing file of that name
-    // is replaced and lends the new one its permissions, and its owner and
-    // group where the process may give them. It stays, and "File access
-    // denied" is thrown, when this process may not write it, or when none
-    // of its write bits is set, which holds for root too.
+    // is replaced and lends the new one its permissions, access control
+    // list and security labels, and its owner and group where the process
+    // may give them. It stays, and "File access denied" is thrown, when
+    // this process may not write it, or when none of its write bits is
+    // set, which holds for root too. In an append-only or immutable folder
+    // no output is written at all.
     void commit();
 
 private:
     void open();
     void openNamedTemporary();
+    void refuseFolderThatKeepsNames() const;
     void linkUnderTemporaryName();
     void takeOverFrom(const struct stat& existing);
     void discard() noexcept;
@@ -48,6 +54,7 @@ private:
     void dropCachedPagesOfTheFileToReplace(uint64_t from, uint64_t upTo);
     void closeFileToReplace() noexcept;
 
+    const OutputFolder folder_;
     int directoryFd_;
     std::string name_;
     const uint64_t expectedSize_;

@@ -12,6 +12,7 @@
 #include "directory.h"
 #include "input_file.h"
 #include "io_error.h"
+#include "output_folder.h"
 #include "quote_file_converter.h"
 #include "quote_rules.h"
 
@@ -25,13 +26,13 @@ struct FileInRun {
 };
 
 FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
-                             const Directory& outputDirectory, const QuoteEntry& entry,
+                             const OutputFolder& outputFolder, const QuoteEntry& entry,
                              const std::string& outputName, FileInRun file, ConversionViews& views,
                              const StopFlag* stop, OutputLineIndex* lineIndex) {
     InputFile input(directory.fd(), entry.nameOnDisk);
     // An output is about as large as its input: the lines lose the date's
     // dashes and gain the prefix.
-    AtomicOutputFile output(outputDirectory.fd(), outputName, input.size());
+    AtomicOutputFile output(outputFolder, outputName, input.size());
     ConversionHooks hooks;
     hooks.stop = stop;
     hooks.lineIndex = lineIndex;
@@ -92,6 +93,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         CheckWritableFolder(*separateOutput, outputDirectoryPath);
     }
     const Directory& outputDirectory = separateOutput ? *separateOutput : directory;
+    const OutputFolder outputFolder(outputDirectory.fd());
     const std::string& outputPath = separateOutput ? outputDirectoryPath : directoryPath;
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
@@ -113,7 +115,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         FileOutcome outcome;
         try {
             const bool shown = views.showsResults() && index + 1 == list.size();
-            outcome = ConvertQuoteFile(converter, directory, outputDirectory, entry, outputName,
+            outcome = ConvertQuoteFile(converter, directory, outputFolder, entry, outputName,
                                        {index + 1, list.size()}, views, stop,
                                        shown ? &lineIndex : nullptr);
         } catch (const IoError& error) {

@@ -33,6 +33,19 @@ public:
     virtual int renameAt(int fromDirectoryFd, const char* from, int toDirectoryFd,
                          const char* to) = 0;
     virtual int unlinkAt(int directoryFd, const char* name) = 0;
+    // Extended attributes, as llistxattr(2), lgetxattr(2), fgetxattr(2),
+    // fsetxattr(2) and fremovexattr(2) have them: those of `name` in
+    // `directoryFd` are its own, should it be a link.
+    virtual ssize_t listAttributesAt(int directoryFd, const char* name, char* list,
+                                     size_t size) = 0;
+    virtual ssize_t attributeAt(int directoryFd, const char* name, const char* attribute,
+                                void* value, size_t size) = 0;
+    virtual ssize_t attribute(int fd, const char* attribute, void* value, size_t size) = 0;
+    virtual int setAttribute(int fd, const char* attribute, const void* value, size_t size) = 0;
+    virtual int removeAttribute(int fd, const char* attribute) = 0;
+    // The flags chattr(1) sets (FS_APPEND_FL, FS_IMMUTABLE_FL...), read with
+    // the FS_IOC_GETFLAGS ioctl.
+    virtual int inodeFlags(int fd, int* flags) = 0;
     // Every name in the directory but "." and "..", in the order the system
     // reports them; 0, or -1 with errno set.
     virtual int listNames(int directoryFd, std::vector<std::string>& names) = 0;

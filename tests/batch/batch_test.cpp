@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "access_control_list.h"
 #include "deep_folder.h"
+#include "inode_flags.h"
 #include "other_user.h"
 #include "temporary_directory.h"
 
@@ -299,6 +301,23 @@ protected:
         EXPECT_EQ(readFile("C.txt"), "");
         EXPECT_EQ(names(), Sorted({"a.aqh", "B.aqh", "c.AQH", "A.txt", "B.txt", "C.txt"}));
     }
+    // A folder that takes new names but gives none up would keep the
+    // temporary of an output that cannot be renamed into place: the first
+    // output is refused before anything is written, as a read-only one is.
+    void writeFilesForAppendOnlyFolder() {
+        writeFile("a.aqh", kSixColumnFile);
+        writeFile("b.aqh", kSixColumnFile);
+        writeFile("A.txt", "earlier\r\n");
+    }
+    void expectAppendOnlyFolderRefused(const Launch& launch) {
+        const Outcome outcome = RunConverter(launch);
+
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.out, "2 \".aqh\" files\n");
+        EXPECT_EQ(outcome.err, "zorvane-convert: A.AQH: File access denied.\n");
+        EXPECT_EQ(readFile("A.txt"), "earlier\r\n");
+        EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "A.txt"}));
+    }
 };
 
 const char kGoodRun[] =
@@ -382,6 +401,69 @@ TEST_F(BatchConverter, ReadOnlyOutputStopsTheRunNamingTheEntry) {
     EXPECT_EQ(readFile("A.txt"), kSixColumnOutput);
     EXPECT_EQ(readFile("B.txt"), "kept\r\n");
     EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "c.aqh", "A.txt", "B.txt"}));
+}
+
+// The list names a user the mode says nothing of; both ways of reading the
+// earlier output's attributes keep it.
+TEST_F(BatchConverter, ReplacedOutputKeepsItsAccessControlList) {
+    using namespace zorvane::testing;
+    writeFile("a.aqh", kSixColumnFile);
+    writeFile("A.txt", "earlier\r\n", 0640);
+    const std::string acl = AclValue({{ACL_USER_OBJ, ACL_READ | ACL_WRITE},
+                                      {ACL_USER, ACL_READ | ACL_WRITE, 65534},
+                                      {ACL_GROUP_OBJ, ACL_READ},
+                                      {ACL_MASK, ACL_READ | ACL_WRITE},
+                                      {ACL_OTHER, 0}});
+    if (const auto why = SetAcl(pathOf("A.txt"), kAccessAcl, acl)) {
+        GTEST_SKIP() << *why;
+    }
+    for (const bool listedInTheFolder : {true, false}) {
+        SCOPED_TRACE(listedInTheFolder ? "listxattrat" : "through /proc, as before Linux 6.13");
+        Launch launch{{dir()}, "/"};
+        if (!listedInTheFolder) {
+            launch.environment = WithFaultShim({"ZORVANE_SHIM_NO_LISTXATTRAT=1"});
+        }
+        ASSERT_EQ(::truncate(pathOf("A.txt").c_str(), 0), 0);
+
+        const Outcome outcome = RunConverter(launch);
+
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(readFile("A.txt"), kSixColumnOutput);
+        EXPECT_EQ(AttributeOf(pathOf("A.txt"), kAccessAcl), acl);
+        EXPECT_EQ(modeOf("A.txt"), 0660u);
+        EXPECT_EQ(names(), Sorted({"a.aqh", "A.txt"}));
+    }
+}
+
+// On any file system, through the shim; with unnamed temporaries and with
+// named ones.
+TEST_F(BatchConverter, AppendOnlyFolderStopsTheRunAndKeepsNoTemporary) {
+    writeFilesForAppendOnlyFolder();
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
+        Launch launch{{dir()}, "/"};
+        launch.environment =
+            unnamed ? WithFaultShim({"ZORVANE_SHIM_APPEND_ONLY=1"})
+                    : WithFaultShim({"ZORVANE_SHIM_APPEND_ONLY=1", "ZORVANE_SHIM_NO_TMPFILE=1"});
+        expectAppendOnlyFolderRefused(launch);
+    }
+}
+
+// The same with the folder's flag set by chattr +a, where it can be.
+TEST_F(BatchConverter, ChattrAppendOnlyFolderStopsTheRunAndKeepsNoTemporary) {
+    writeFilesForAppendOnlyFolder();
+    const zorvane::testing::ScopedInodeFlags appendOnly(dir(), FS_APPEND_FL);
+    if (appendOnly.failure()) {
+        GTEST_SKIP() << *appendOnly.failure();
+    }
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
+        Launch launch{{dir()}, "/"};
+        if (!unnamed) {
+            launch.environment = WithFaultShim({"ZORVANE_SHIM_NO_TMPFILE=1"});
+        }
+        expectAppendOnlyFolderRefused(launch);
+    }
 }
 
 TEST_F(BatchConverter, OptionsAndUsageErrors) {

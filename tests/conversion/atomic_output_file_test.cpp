@@ -11,11 +11,14 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "access_control_list.h"
 #include "faulty_file_system.h"
+#include "inode_flags.h"
 #include "io_error.h"
 #include "other_user.h"
 #include "temporary_cleanup.h"
@@ -395,6 +398,253 @@ TEST_P(AtomicOutput, OrdinaryUserReplacesHisFileOfAForeignGroup) {
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile("out.txt"), "new\r\n");
     EXPECT_EQ(names(), Strings{"out.txt"});
+}
+
+// The list names a user the mode says nothing of: the mode alone would take
+// his access away, and give the owning group the list's mask.
+TEST_P(AtomicOutput, ReplacedFileKeepsItsAccessControlList) {
+    const auto user = testing::OrdinaryUserToBecome();
+    const uint32_t named = user ? user->uid : 65534;
+    writeFile("out.txt", "earlier\r\n", 0640);
+    const std::string acl = testing::AclValue({{ACL_USER_OBJ, ACL_READ | ACL_WRITE},
+                                               {ACL_USER, ACL_READ | ACL_WRITE, named},
+                                               {ACL_GROUP_OBJ, ACL_READ},
+                                               {ACL_MASK, ACL_READ | ACL_WRITE},
+                                               {ACL_OTHER, 0}});
+    if (const auto why = testing::SetAcl(pathOf("out.txt"), testing::kAccessAcl, acl)) {
+        GTEST_SKIP() << *why;
+    }
+
+    EXPECT_EQ(replace("new\r\n"), std::nullopt);
+
+    EXPECT_EQ(testing::AttributeOf(pathOf("out.txt"), testing::kAccessAcl), acl);
+    EXPECT_EQ(modeOf("out.txt"), 0660u);  // the group bits show the mask
+    EXPECT_EQ(readFile("out.txt"), "new\r\n");
+    EXPECT_EQ(names(), Strings{"out.txt"});
+    if (user) {
+        ASSERT_EQ(::chmod(dir().c_str(), 0711), 0);
+        const std::string path = pathOf("out.txt");
+        EXPECT_EQ(testing::RunAs(*user,
+                                 [&] {
+                                     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                                     return fd >= 0 ? 0 : 1;
+                                 }),
+                  0)
+            << "the named user can no longer write the file";
+    }
+}
+
+// A new file takes its folder's default list; a replacing one takes the
+// earlier file's rights, which had no list.
+TEST_P(AtomicOutput, FolderDefaultListDoesNotWidenAReplacedFile) {
+    writeFile("out.txt", "earlier\r\n", 0600);
+    const std::string inherited = testing::AclValue({{ACL_USER_OBJ, ACL_READ | ACL_WRITE},
+                                                     {ACL_USER, ACL_READ | ACL_WRITE, 65534},
+                                                     {ACL_GROUP_OBJ, ACL_READ},
+                                                     {ACL_MASK, ACL_READ | ACL_WRITE},
+                                                     {ACL_OTHER, ACL_READ}});
+    if (const auto why = testing::SetAcl(dir(), testing::kDefaultAcl, inherited)) {
+        GTEST_SKIP() << *why;
+    }
+    {
+        AtomicOutputFile fresh(directoryFd(), "fresh.txt");
+        fresh.commit();
+    }
+    ASSERT_NE(testing::AttributeOf(pathOf("fresh.txt"), testing::kAccessAcl), std::nullopt)
+        << "a new file did not take the folder's default list: this shows nothing";
+
+    EXPECT_EQ(replace("new\r\n"), std::nullopt);
+
+    EXPECT_EQ(testing::AttributeOf(pathOf("out.txt"), testing::kAccessAcl), std::nullopt);
+    EXPECT_EQ(modeOf("out.txt"), 0600u);
+    EXPECT_EQ(readFile("out.txt"), "new\r\n");
+}
+
+// Attributes no file system here may have, through the seam: what the new
+// file ends up with, and that one which cannot be carried over fails the
+// file instead of leaving it wider open.
+TEST_P(AtomicOutput, SecurityAttributesOfTheReplacedFile) {
+    using Attributes = std::map<std::string, std::string>;
+    const std::string acl = testing::kAccessAcl;
+    // More than the first read takes: read again at the size asked for.
+    const std::string longAcl(300, 'a');
+    struct Case {
+        const char* what;
+        Attributes replaced;   // the earlier file's
+        Attributes inherited;  // the new file's, from the folder's list and security module
+        std::function<void(FaultyFileSystem&)> fault;
+        std::optional<std::string> failure;
+        Attributes result;  // the new file's, when it replaced the earlier one
+    };
+    const auto none = [](FaultyFileSystem&) {};
+    const Case cases[] = {
+        {"list and label carried over",
+         {{acl, "earlier list"}, {"security.selinux", "user_home_t"}},
+         {{"security.selinux", "tmp_t"}},
+         none,
+         std::nullopt,
+         {{acl, "earlier list"}, {"security.selinux", "user_home_t"}}},
+        {"long list", {{acl, longAcl}}, {}, none, std::nullopt, {{acl, longAcl}}},
+        {"label the new file has already is not set again: that may be refused",
+         {{"security.SMACK64", "Quotes"}},
+         {{"security.SMACK64", "Quotes"}},
+         [](FaultyFileSystem& fs) { fs.setAttributeError = EPERM; },
+         std::nullopt,
+         {{"security.SMACK64", "Quotes"}}},
+        {"capability, integrity hashes and the user's notes stay behind",
+         {{"security.capability", "cap"},
+          {"security.ima", "hash"},
+          {"security.evm", "hmac"},
+          {"user.xdg.origin.url", "https://example.com/"}},
+         {},
+         none,
+         std::nullopt,
+         {}},
+        {"the folder's list goes where the earlier file had none",
+         {{"user.comment", "mine"}},
+         {{acl, "folder's list"}},
+         none,
+         std::nullopt,
+         {}},
+        {"file system without extended attributes",
+         {},
+         {},
+         [](FaultyFileSystem& fs) {
+             fs.listAttributesError = EOPNOTSUPP;
+             fs.removeAttributeError = EOPNOTSUPP;
+         },
+         std::nullopt,
+         {}},
+        {"list refused",
+         {{acl, "earlier list"}},
+         {},
+         [](FaultyFileSystem& fs) { fs.setAttributeError = EPERM; },
+         "File access denied",
+         {}},
+        {"list too large for the new file",
+         {{acl, "earlier list"}},
+         {},
+         [](FaultyFileSystem& fs) { fs.setAttributeError = ENOSPC; },
+         "Disk full",
+         {}},
+        {"label refused",
+         {{"security.selinux", "secret_t"}},
+         {{"security.selinux", "public_t"}},
+         [](FaultyFileSystem& fs) { fs.setAttributeError = EACCES; },
+         "File access denied",
+         {}},
+        {"folder's list cannot be taken away",
+         {},
+         {{acl, "folder's list"}},
+         [](FaultyFileSystem& fs) { fs.removeAttributeError = EPERM; },
+         "File access denied",
+         {}},
+        {"attributes cannot be listed",
+         {{acl, "earlier list"}},
+         {},
+         [](FaultyFileSystem& fs) { fs.listAttributesError = EIO; },
+         "I/O error 5",
+         {}},
+        {"list cannot be read",
+         {{acl, "earlier list"}},
+         {},
+         [](FaultyFileSystem& fs) { fs.attributeAtError = EIO; },
+         "I/O error 5",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("out.txt", "earlier\r\n");
+        FaultyFileSystem faulty;
+        faulty.noUnnamedFiles = fileSystem.noUnnamedFiles;
+        faulty.namedFileAttributes = c.replaced;
+        faulty.openFileAttributes = c.inherited;
+        faulty.folderAttributes = {{testing::kDefaultAcl, "folder's default list"}};
+        c.fault(faulty);
+        {
+            const ScopedFileSystem installed(faulty);
+            EXPECT_EQ(replace("new\r\n"), c.failure);
+        }
+        EXPECT_EQ(readFile("out.txt"), c.failure ? "earlier\r\n" : "new\r\n");
+        EXPECT_EQ(names(), Strings{"out.txt"});
+        if (!c.failure) {
+            EXPECT_EQ(faulty.openFileAttributes, c.result);
+        }
+    }
+}
+
+// Such a folder lets a name in but none out, so a temporary would stay for
+// good: nothing is written there, as for a read-only output.
+TEST_P(AtomicOutput, AppendOnlyOrImmutableFolderGetsNoOutput) {
+    struct Case {
+        const char* what;
+        int flag;
+        bool earlier;
+    };
+    const Case cases[] = {
+        {"append-only, replacing", FS_APPEND_FL, true},
+        {"append-only, new", FS_APPEND_FL, false},
+        {"immutable, replacing", FS_IMMUTABLE_FL, true},
+        {"immutable, new", FS_IMMUTABLE_FL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(pathOf("out.txt").c_str());
+        if (c.earlier) {
+            writeFile("out.txt", "earlier\r\n");
+        }
+        const testing::ScopedInodeFlags flags(dir(), c.flag);
+        if (flags.failure()) {
+            GTEST_SKIP() << *flags.failure();
+        }
+
+        EXPECT_EQ(replace("new\r\n"), "File access denied");
+
+        EXPECT_EQ(names(), c.earlier ? Strings{"out.txt"} : Strings{});
+        if (c.earlier) {
+            EXPECT_EQ(readFile("out.txt"), "earlier\r\n");
+        }
+    }
+}
+
+// The same decision on any file system, through the seam: taken before a
+// temporary has a name.
+TEST_P(AtomicOutput, FolderFlagsAreReadBeforeATemporaryIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileSystem&)> fault;
+        std::optional<std::string> failure;
+    };
+    const Case cases[] = {
+        {"append-only", [](FaultyFileSystem& fs) { fs.inodeFlagsAre = FS_APPEND_FL; },
+         "File access denied"},
+        {"immutable", [](FaultyFileSystem& fs) { fs.inodeFlagsAre = FS_IMMUTABLE_FL; },
+         "File access denied"},
+        {"append-only among others",
+         [](FaultyFileSystem& fs) { fs.inodeFlagsAre = FS_NOATIME_FL | FS_APPEND_FL; },
+         "File access denied"},
+        {"other flags",
+         [](FaultyFileSystem& fs) { fs.inodeFlagsAre = FS_NOATIME_FL | FS_NODUMP_FL; },
+         std::nullopt},
+        {"no flags on this file system", [](FaultyFileSystem& fs) { fs.inodeFlagsError = ENOTTY; },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("out.txt", "earlier\r\n");
+        FaultyFileSystem faulty;
+        faulty.noUnnamedFiles = fileSystem.noUnnamedFiles;
+        c.fault(faulty);
+        {
+            const ScopedFileSystem installed(faulty);
+            EXPECT_EQ(replace("new\r\n"), c.failure);
+        }
+        EXPECT_EQ(readFile("out.txt"), c.failure ? "earlier\r\n" : "new\r\n");
+        EXPECT_EQ(names(), Strings{"out.txt"});
+        if (c.failure) {
+            EXPECT_EQ(faulty.namedTemporaries + faulty.linkedTemporaries, 0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicOutput,

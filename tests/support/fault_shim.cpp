@@ -7,10 +7,16 @@
 //   ZORVANE_SHIM_NO_THREADS    no thread can be started (EAGAIN)
 //   ZORVANE_SHIM_NO_MEMORY     no large aligned block can be allocated
 //                              (the converter's buffers)
+//   ZORVANE_SHIM_APPEND_ONLY   every folder reads as append-only (chattr +a),
+//                              which tmpfs and overlay cannot make it
+//   ZORVANE_SHIM_NO_LISTXATTRAT  listxattrat(2) fails with ENOSYS, as on
+//                              kernels before 6.13
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pthread.h>
 #include <stdarg.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,6 +114,40 @@ void* aligned_alloc(size_t alignment, size_t size) {
     using AllocateFunction = void* (*)(size_t, size_t);
     static const auto next = Next<AllocateFunction>("aligned_alloc");
     return next(alignment, size);
+}
+
+int ioctl(int fd, unsigned long request, ...) {
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (request == FS_IOC_GETFLAGS && std::getenv("ZORVANE_SHIM_APPEND_ONLY") != nullptr) {
+        *static_cast<int*>(argument) = FS_APPEND_FL;
+        return 0;
+    }
+    using IoctlFunction = int (*)(int, unsigned long, ...);
+    static const auto next = Next<IoctlFunction>("ioctl");
+    return next(fd, request, argument);
+}
+
+long syscall(long number, ...) {
+    va_list arguments;
+    va_start(arguments, number);
+    long argument[6];
+    for (long& each : argument) {
+        each = va_arg(arguments, long);
+    }
+    va_end(arguments);
+#if defined(__x86_64__) || defined(__aarch64__)
+    if (number == 465 && std::getenv("ZORVANE_SHIM_NO_LISTXATTRAT") != nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+#endif
+    using SyscallFunction = long (*)(long, ...);
+    static const auto next = Next<SyscallFunction>("syscall");
+    return next(number, argument[0], argument[1], argument[2], argument[3], argument[4],
+                argument[5]);
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,8 +48,29 @@ public:
     std::optional<uint64_t> changeInputAt;
     std::function<void()> changeInput;
 
-    // How many named temporaries were created.
+    // Extended attributes: each kind of call fails with its errno when set.
+    std::optional<int> listAttributesError;
+    std::optional<int> attributeAtError;
+    std::optional<int> setAttributeError;
+    std::optional<int> removeAttributeError;
+    // When set, the extended attributes of every file looked up by name (the
+    // one to be replaced), name -> value, instead of the system's; those of
+    // open files are then `openFileAttributes`, which the calls on an open
+    // file read and change, and those of open folders `folderAttributes`:
+    // a test can give files attributes its file system would refuse, such
+    // as another security module's labels.
+    std::optional<std::map<std::string, std::string>> namedFileAttributes;
+    std::map<std::string, std::string> openFileAttributes;
+    std::map<std::string, std::string> folderAttributes;
+    // The flags of every file and folder, as chattr(1) sets them; or the
+    // errno reading them fails with.
+    std::optional<int> inodeFlagsAre;
+    std::optional<int> inodeFlagsError;
+
+    // How many named temporaries were created, and how many unnamed ones
+    // were given a name.
     int namedTemporaries = 0;
+    int linkedTemporaries = 0;
 
     int openAt(int directoryFd, const char* name, int flags, mode_t mode) override {
         if ((flags & O_TMPFILE) == O_TMPFILE && noUnnamedFiles) {
@@ -105,7 +127,9 @@ public:
         return system().changeOwner(fd, owner, group);
     }
     int linkOpenFile(int fd, int directoryFd, const char* name) override {
-        return system().linkOpenFile(fd, directoryFd, name);
+        const int linked = system().linkOpenFile(fd, directoryFd, name);
+        linkedTemporaries += linked == 0 ? 1 : 0;
+        return linked;
     }
     int renameAt(int fromDirectoryFd, const char* from, int toDirectoryFd,
                  const char* to) override {
@@ -114,6 +138,71 @@ public:
     }
     int unlinkAt(int directoryFd, const char* name) override {
         return system().unlinkAt(directoryFd, name);
+    }
+    ssize_t listAttributesAt(int directoryFd, const char* name, char* list, size_t size) override {
+        if (listAttributesError) {
+            return fail(*listAttributesError);
+        }
+        if (!namedFileAttributes) {
+            return system().listAttributesAt(directoryFd, name, list, size);
+        }
+        std::string names;
+        for (const auto& [attribute, value] : *namedFileAttributes) {
+            names.append(attribute).push_back('\0');
+        }
+        return answer(names, list, size);
+    }
+    ssize_t attributeAt(int directoryFd, const char* name, const char* attribute, void* value,
+                        size_t size) override {
+        if (attributeAtError) {
+            return fail(*attributeAtError);
+        }
+        if (!namedFileAttributes) {
+            return system().attributeAt(directoryFd, name, attribute, value, size);
+        }
+        const auto found = namedFileAttributes->find(attribute);
+        return found == namedFileAttributes->end() ? fail(ENODATA)
+                                                   : answer(found->second, value, size);
+    }
+    ssize_t attribute(int fd, const char* attribute, void* value, size_t size) override {
+        if (!namedFileAttributes) {
+            return system().attribute(fd, attribute, value, size);
+        }
+        struct stat status;
+        const auto& attributes = system().status(fd, &status) == 0 && S_ISDIR(status.st_mode)
+                                     ? folderAttributes
+                                     : openFileAttributes;
+        const auto found = attributes.find(attribute);
+        return found == attributes.end() ? fail(ENODATA) : answer(found->second, value, size);
+    }
+    int setAttribute(int fd, const char* attribute, const void* value, size_t size) override {
+        if (setAttributeError) {
+            return fail(*setAttributeError);
+        }
+        if (!namedFileAttributes) {
+            return system().setAttribute(fd, attribute, value, size);
+        }
+        openFileAttributes[attribute].assign(static_cast<const char*>(value), size);
+        return 0;
+    }
+    int removeAttribute(int fd, const char* attribute) override {
+        if (removeAttributeError) {
+            return fail(*removeAttributeError);
+        }
+        if (!namedFileAttributes) {
+            return system().removeAttribute(fd, attribute);
+        }
+        return openFileAttributes.erase(attribute) == 1 ? 0 : fail(ENODATA);
+    }
+    int inodeFlags(int fd, int* flags) override {
+        if (inodeFlagsError) {
+            return fail(*inodeFlagsError);
+        }
+        if (inodeFlagsAre) {
+            *flags = *inodeFlagsAre;
+            return 0;
+        }
+        return system().inodeFlags(fd, flags);
     }
     int listNames(int directoryFd, std::vector<std::string>& names) override {
         if (beforeList) {
@@ -127,6 +216,18 @@ private:
     static int fail(int errorNumber) {
         errno = errorNumber;
         return -1;
+    }
+    // As the attribute calls answer: the size when asked with none, ERANGE
+    // when the buffer is too small.
+    static ssize_t answer(const std::string& bytes, void* buffer, size_t size) {
+        if (size == 0) {
+            return ssize_t(bytes.size());
+        }
+        if (size < bytes.size()) {
+            return fail(ERANGE);
+        }
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        return ssize_t(bytes.size());
     }
 
     uint64_t bytesWritten_ = 0;
