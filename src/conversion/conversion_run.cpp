@@ -1,11 +1,15 @@
 #include "conversion_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "atomic_output_file.h"
 #include "directory.h"
+#include "file_system.h"
 #include "input_file.h"
 #include "io_error.h"
 #include "quote_file_converter.h"
@@ -20,14 +24,19 @@ struct FileInRun {
     size_t count;
 };
 
-FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
+struct RunFolders {
+    const Directory& quotes;
+    const Directory& outputs;
+};
+
+FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, RunFolders folders,
                              const QuoteEntry& entry, const std::string& outputName, FileInRun file,
                              ConversionViews& views, const StopFlag* stop,
                              OutputLineIndex* lineIndex) {
-    InputFile input(directory.fd(), entry.nameOnDisk);
+    InputFile input(folders.quotes.fd(), entry.nameOnDisk);
     // An output is about as large as its input: the lines lose the date's
     // dashes and gain the prefix.
-    AtomicOutputFile output(directory.fd(), outputName, input.size());
+    AtomicOutputFile output(folders.outputs.fd(), outputName, input.size());
     ConversionHooks hooks;
     hooks.stop = stop;
     hooks.lineIndex = lineIndex;
@@ -41,7 +50,27 @@ FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& dir
     return outcome;
 }
 
+bool SameFolder(const Directory& a, const Directory& b) {
+    struct stat first;
+    struct stat second;
+    FileSystem& fileSystem = CurrentFileSystem();
+    return fileSystem.status(a.fd(), &first) == 0 && fileSystem.status(b.fd(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// A folder that refuses new files would fail every file of the run, each
+// named as if it were at fault; the folder is named once instead.
+void CheckWritable(const Directory& folder, const std::string& path) {
+    if (CurrentFileSystem().accessAt(folder.fd(), ".", W_OK) != 0) {
+        ThrowIoErrorAbout(path);
+    }
+}
+
 }  // namespace
+
+void CheckOutputFolder(const std::string& path) {
+    CheckWritable(Directory(path), path);
+}
 
 std::string ErrorCountText(int faultyFiles) {
     return "Errors in " + std::to_string(faultyFiles) + " files";
@@ -61,7 +90,8 @@ std::string ProgressText(size_t number, size_t count, int percent) {
 }
 
 void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
-                   ConversionViews& views, const StopFlag* stop) {
+                   ConversionViews& views, const StopFlag* stop,
+                   const std::string& outputDirectory) {
     // The run keeps its own copy of the list: the views may change theirs
     // while it pauses.
     const std::vector<QuoteEntry> list = entries;
@@ -70,6 +100,19 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         return;
     }
     const Directory directory(directoryPath);
+    // Given the quote folder itself, by whatever path, a run is the run
+    // that writes beside the quotes, which names the file that fails.
+    std::optional<Directory> separateOutputs;
+    if (!outputDirectory.empty()) {
+        separateOutputs.emplace(outputDirectory);
+        if (SameFolder(*separateOutputs, directory)) {
+            separateOutputs.reset();
+        } else {
+            CheckWritable(*separateOutputs, outputDirectory);
+        }
+    }
+    const RunFolders folders{directory, separateOutputs ? *separateOutputs : directory};
+    const std::string& outputPath = separateOutputs ? outputDirectory : directoryPath;
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
     // Its buffers and second thread serve every file of the run.
@@ -91,7 +134,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         try {
             const bool shown = views.showsResults() && index + 1 == list.size();
             outcome =
-                ConvertQuoteFile(converter, directory, entry, outputName, {index + 1, list.size()},
+                ConvertQuoteFile(converter, folders, entry, outputName, {index + 1, list.size()},
                                  views, stop, shown ? &lineIndex : nullptr);
         } catch (const IoError& error) {
             throw IoError(error.what(), entry.listedName);
@@ -105,7 +148,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         } else {
             written.emplace(outputName, &entry);
             if (index + 1 == list.size()) {
-                views.showResults(JoinPath(directoryPath, outputName), std::move(lineIndex));
+                views.showResults(JoinPath(outputPath, outputName), std::move(lineIndex));
             }
             views.appendOutputFile(outputName);
             views.setProgress(ProgressText(index + 1, list.size()));
