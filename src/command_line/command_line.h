@@ -9,11 +9,21 @@
 
 namespace zorvane {
 
+// The options a program takes beyond --help and --version; any other is
+// refused as unknown, and abbreviations are read among those taken alone.
+struct AcceptedOptions {
+    bool watch = false;         // --watch
+    bool outputFolder = false;  // --output DIR, -o DIR
+};
+
 struct CommandLine {
     enum class Action { Run, ShowHelp, ShowVersion, Fail };
     Action action = Action::Run;
     // The one operand (a folder), its bytes as given.
     std::optional<std::string> operand;
+    bool watch = false;
+    // The last --output or -o given, its bytes as given.
+    std::optional<std::string> outputFolder;
     // For Fail, printable on a terminal: "unrecognized option '--bogus'".
     std::string error;
 };
@@ -22,6 +32,6 @@ struct CommandLine {
 // win over any error, wherever they stand before "--", so they can be
 // answered before the window's toolkit has taken its own options (-platform,
 // -style, ...) out of the list. `argv` is left as it was.
-CommandLine ReadCommandLine(int argc, const char* const* argv);
+CommandLine ReadCommandLine(int argc, const char* const* argv, AcceptedOptions accepted = {});
 
 }  // namespace zorvane

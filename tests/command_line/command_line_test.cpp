@@ -70,6 +70,86 @@ TEST(CommandLine, ReadsAsGnuProgramsDo) {
     }
 }
 
+// The converter's own options; the window, which takes none of them, refuses
+// them as unknown.
+TEST(CommandLine, WatchAndOutputFolderAreTheConvertersOnly) {
+    struct Options {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<std::string> operand;
+        bool watch;
+        std::optional<std::string> outputFolder;
+        std::string error;
+    };
+    const Options converter[] = {
+        {{"--watch", "quotes"}, Action::Run, "quotes", true, std::nullopt, ""},
+        {{"quotes", "--wa"}, Action::Run, "quotes", true, std::nullopt, ""},
+        {{"-o", "out", "quotes"}, Action::Run, "quotes", false, "out", ""},
+        {{"-oout"}, Action::Run, std::nullopt, false, "out", ""},
+        {{"--output=out", "--watch"}, Action::Run, std::nullopt, true, "out", ""},
+        {{"--output", "-x"}, Action::Run, std::nullopt, false, "-x", ""},
+        {{"-o", "a", "--out", "b"}, Action::Run, std::nullopt, false, "b", ""},
+        {{"-o"},
+         Action::Fail,
+         std::nullopt,
+         false,
+         std::nullopt,
+         "option requires an argument -- 'o'"},
+        {{"--out"},
+         Action::Fail,
+         std::nullopt,
+         false,
+         std::nullopt,
+         "option '--output' requires an argument"},
+        {{"--watch=yes"},
+         Action::Fail,
+         std::nullopt,
+         false,
+         std::nullopt,
+         "option '--watch' doesn't allow an argument"},
+        {{"--watch", "-o"},
+         Action::Fail,
+         std::nullopt,
+         true,
+         std::nullopt,
+         "option requires an argument -- 'o'"},
+    };
+    for (const Options& c : converter) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) {
+            shown += " [" + argument + "]";
+        }
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "zorvane-convert");
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        argv.push_back(nullptr);
+        const CommandLine line = ReadCommandLine(int(arguments.size()), argv.data(),
+                                                 {.watch = true, .outputFolder = true});
+        EXPECT_EQ(line.action, c.action) << shown;
+        EXPECT_EQ(line.operand, c.operand) << shown;
+        EXPECT_EQ(line.watch, c.watch) << shown;
+        EXPECT_EQ(line.outputFolder, c.outputFolder) << shown;
+        EXPECT_EQ(line.error, c.error) << shown;
+    }
+
+    const Case window[] = {
+        {{"--watch"}, Action::Fail, std::nullopt, "unrecognized option '--watch'"},
+        {{"-o", "out"}, Action::Fail, "out", "unrecognized option '-o'"},
+        {{"--output=out"}, Action::Fail, std::nullopt, "unrecognized option '--output=out'"},
+    };
+    for (const Case& c : window) {
+        const CommandLine line = Read(c.arguments);
+        EXPECT_EQ(line.action, c.action) << c.arguments.front();
+        EXPECT_EQ(line.operand, c.operand) << c.arguments.front();
+        EXPECT_EQ(line.error, c.error) << c.arguments.front();
+        EXPECT_FALSE(line.watch);
+        EXPECT_EQ(line.outputFolder, std::nullopt);
+    }
+}
+
 // The window reads its command line twice, before and after its toolkit
 // has taken its own options: the first reading leaves the list as it was.
 TEST(CommandLine, LeavesTheArgumentsInTheirOrder) {
