@@ -79,8 +79,8 @@ InotifyFolderEvents::~InotifyFolderEvents() {
 
 void InotifyFolderEvents::wait() {
     pollfd ready[] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    while (::poll(ready, wakeFd_ >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
-    }
+    // A signal's EINTR returns too: the caller looks at its stop flag.
+    ::poll(ready, wakeFd_ >= 0 ? 2 : 1, -1);
 }
 
 void InotifyFolderEvents::read(std::vector<FolderEvent>& events) {
