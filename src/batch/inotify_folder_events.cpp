@@ -65,7 +65,9 @@ InotifyFolderEvents::InotifyFolderEvents(const std::string& folder, const std::s
     try {
         folderWatch_ = AddWatch(fd_, folder, kWhole | kNames | kSelf);
         if (!outputFolder.empty()) {
-            outputWatch_ = AddWatch(fd_, outputFolder, kSelf);
+            // Added to, not in place of, the folder's own mask should the two
+            // be one folder, which the kernel watches once.
+            outputWatch_ = AddWatch(fd_, outputFolder, kSelf | IN_MASK_ADD);
         }
     } catch (...) {
         ::close(fd_);
@@ -109,7 +111,8 @@ void InotifyFolderEvents::add(std::vector<FolderEvent>& events, int watch, uint3
         return;
     }
     if ((mask & (kSelf | IN_UNMOUNT | IN_IGNORED)) != 0) {
-        events.push_back({FolderEvent::Kind::Gone, GoneReason(mask), watch == outputWatch_});
+        const bool outputFolder = watch == outputWatch_ && watch != folderWatch_;
+        events.push_back({FolderEvent::Kind::Gone, GoneReason(mask), outputFolder});
         return;
     }
     if (watch != folderWatch_ || !IsQuoteFileName(name)) {

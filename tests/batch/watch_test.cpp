@@ -205,6 +205,38 @@ TEST_F(Watch, ErrorOfOneFileIsReportedAndTheWatchGoesOn) {
     EXPECT_EQ(contentOf("X.txt"), "kept\r\n");
 }
 
+// Outputs into an output folder, and into the watched folder when that is
+// the output folder given.
+TEST_F(Watch, OutputFolderTakesTheOutputs) {
+    struct Case {
+        const char* what;
+        const char* outputFolder;
+        const char* output;
+        Strings names;  // in the watched folder
+    };
+    const Case cases[] = {
+        {"another folder", "out", "out/A.txt", {"a.aqh", "out"}},
+        {"the watched folder, by another path", "out/..", "A.txt", {"A.txt", "a.aqh", "out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        makeDirectory("out");
+        Converter converter(Launch{{"--watch", "-o", c.outputFolder, "."}, dir()});
+        ASSERT_TRUE(Eventually([&] { return !converter.errorSoFar().empty(); }));  // no files yet
+
+        append("a.aqh", kHeader + kLine1);
+        EXPECT_TRUE(outputIs(c.output, Output("A", kLine1)));
+
+        ASSERT_EQ(::kill(converter.pid(), SIGTERM), 0);
+        const Outcome outcome = converter.finish();
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.out, "A.txt\n");
+        EXPECT_EQ(names(), Sorted(c.names));
+    }
+}
+
 // The folder going ends the watch, naming it, with status 2; an output
 // folder too.
 TEST_F(Watch, FolderThatGoesEndsTheWatch) {
