@@ -99,6 +99,7 @@ std::optional<int> FolderWatch::convertListing(const std::vector<QuoteEntry>& li
             ++to;
         }
         errorFiles += convert({listing.begin() + long(from), listing.begin() + long(to)});
+        views_.flush();
         from = to;
     }
     if (stop_.requested() || gone_) {
