@@ -513,6 +513,23 @@ TEST_F(InterruptedConverter, SignalPartWayWithAnOutputFolderLeavesNoTemporary) {
     EXPECT_EQ(names(), Sorted({"big.aqh", "BIG.txt", "out"}));
 }
 
+// The same with an output folder: the temporary was there, and is gone.
+TEST_F(InterruptedConverter, FileSizeLimitWithAnOutputFolderLeavesNoTemporary) {
+    makeDirectory("out");
+    writeFile("out/BIG.txt", "earlier\r\n");
+    Launch launch{{"--output", pathOf("out"), dir()}, "/"};
+    launch.environment = WithFaultShim({"ZORVANE_SHIM_NO_TMPFILE=1"});
+    launch.fileSizeLimit = 64 * 1024;
+
+    const Outcome outcome = RunConverter(launch);
+
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.err, "zorvane-convert: BIG.AQH: Disk full.\n");
+    EXPECT_EQ(readFile("out/BIG.txt"), "earlier\r\n");
+    EXPECT_FALSE(temporaryPresent(pathOf("out")));
+    EXPECT_EQ(names(), Sorted({"BIG.txt", "big.aqh", "out"}));
+}
+
 bool TerminalsAvailable() {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
