@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "conversion_run.h"
@@ -20,7 +21,6 @@
 #include "quote_listing.h"
 #include "standard_streams.h"
 #include "temporary_cleanup.h"
-#include "terminal_text.h"
 
 namespace {
 
