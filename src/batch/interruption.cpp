@@ -15,19 +15,19 @@ namespace zorvane {
 namespace {
 
 StopFlag* stopOnInterrupt = nullptr;
-int wakeOnInterrupt = -1;
+std::atomic<int> wakeOnInterrupt{-1};
 std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 void Interrupt(int signal) {
     if (interrupted.exchange(true)) {
         RemoveTemporariesAndDie(signal);
     }
     stopOnInterrupt->request();
-    if (wakeOnInterrupt >= 0) {
+    if (const int wake = wakeOnInterrupt.load(); wake >= 0) {
         const int savedErrno = errno;
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wakeOnInterrupt, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
         errno = savedErrno;
     }
 }
