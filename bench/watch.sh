@@ -1,14 +1,15 @@
 #!/bin/sh
 # bench/watch.sh [WORKDIR]: times zorvane-convert --watch from outside:
 #   - from a small file's close to its output in place (target: 20 ms);
-#   - the same for the 5,000,000-line file, beside the one-shot run over it
-#     (target: the one-shot time plus at most 20 ms);
+#   - the same for the 5,000,000-line file, beside a one-shot run started at
+#     its close (target: the one-shot time plus at most 20 ms);
 #   - 10,000 three-line files moved into the watched folder at once, whose
 #     outputs are there already as in a daily folder, beside the one-shot run
 #     over the same folder (target: at most 1.2 times).
 # Builds first; WORKDIR defaults to a fresh temporary folder (about 1 GB is
 # written there). ZORVANE_CONVERT times another build of the converter;
-# ROUNDS sets the rounds of the large cases (default 5).
+# ROUNDS sets the rounds of the large cases (default 5); PARTS picks some of
+# "small big moved memory".
 set -eu
 cd "$(dirname "$0")/.."
 if [ -z "${ZORVANE_CONVERT:-}" ]; then

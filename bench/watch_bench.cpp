@@ -221,8 +221,12 @@ int main(int argc, char** argv) {
     const std::string big = argv[3];
     const std::string small = argv[4];
     const int rounds = std::getenv("ROUNDS") ? std::atoi(std::getenv("ROUNDS")) : 5;
+    // PARTS picks some of "small big moved memory"; all by default.
+    const std::string parts =
+        std::getenv("PARTS") ? std::getenv("PARTS") : "small big moved memory";
+    auto runs = [&parts](const char* part) { return parts.find(part) != std::string::npos; };
 
-    {
+    if (runs("small")) {
         const std::string folder = work + "/latency-small";
         Reset(folder);
         const std::string sample = small + "/Q000001.aqh";
@@ -240,7 +244,7 @@ int main(int argc, char** argv) {
             Median(times), Percentile(times, 0.9), *std::max_element(times.begin(), times.end()));
     }
 
-    {
+    if (runs("big")) {
         // In alternating pairs, so that a load that comes and goes on a
         // shared machine weighs on both alike.
         const std::string once = work + "/once-big";
@@ -254,15 +258,20 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         std::vector<double> differences;
         for (int i = 0; i < rounds; ++i) {
-            oneShot.push_back(OneShotMilliseconds(converter, once));
+            // From the close as well: a file just written may still be on
+            // its way to the disk, which slows reading it.
+            const Clock::time_point written = WriteFile(big, once + "/ABC.aqh");
+            OneShotMilliseconds(converter, once);
+            oneShot.push_back(Milliseconds(Clock::now() - written));
             const Clock::time_point closed = WriteFile(big, folder + "/ABC.aqh");
             watcher.awaitLines("ABC.txt", 1);
             times.push_back(Milliseconds(Clock::now() - closed));
             differences.push_back(times.back() - oneShot.back());
         }
         std::printf(
-            "5,000,000-line file: close to output in place median %.1f ms (%.1f-%.1f), one-shot "
-            "run %.1f ms (%.1f-%.1f); difference median %.1f ms (%.1f-%.1f) (%d pairs; target at "
+            "5,000,000-line file: close to output in place median %.1f ms (%.1f-%.1f), with a "
+            "one-shot run started at the close %.1f ms (%.1f-%.1f); difference median %.1f ms "
+            "(%.1f-%.1f) (%d pairs; target at "
             "most 20 ms)\n",
             Median(times), *std::min_element(times.begin(), times.end()),
             *std::max_element(times.begin(), times.end()), Median(oneShot),
@@ -274,7 +283,7 @@ int main(int argc, char** argv) {
         fs::remove_all(folder);
     }
 
-    {
+    if (runs("moved")) {
         // A daily folder: the outputs of yesterday's files are there.
         const std::string folder = work + "/moved-in";
         const std::string staging = work + "/staging";
@@ -321,7 +330,7 @@ int main(int argc, char** argv) {
         fs::remove_all(staging);
     }
 
-    {
+    if (runs("memory")) {
         // 100,000 closes over a hundred files, then 100,000 files that come
         // and go, each under a name of its own: memory should not grow with
         // either.
