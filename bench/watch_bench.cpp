@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +171,9 @@ Clock::time_point WriteFile(const std::string& from, const std::string& to) {
     return Clock::now();
 }
 
+// Processor time, user and system, of the last one-shot run.
+double lastOneShotProcessorMs = 0;
+
 double OneShotMilliseconds(const std::string& converter, const std::string& folder) {
     const Clock::time_point start = Clock::now();
     const pid_t child = ::fork();
@@ -180,12 +184,33 @@ double OneShotMilliseconds(const std::string& converter, const std::string& fold
         ::_exit(127);
     }
     int status;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s %s failed\n", converter.c_str(), folder.c_str());
         std::exit(1);
     }
+    auto ms = [](const timeval& time) {
+        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+    };
+    lastOneShotProcessorMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     return Milliseconds(Clock::now() - start);
+}
+
+// Processor time, user and system, that `pid` has taken so far, in ms.
+double ProcessorMilliseconds(pid_t pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    unsigned long user = 0;
+    unsigned long system = 0;
+    if (stat == nullptr ||
+        std::fscanf(stat, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                    &system) != 2) {
+        std::fprintf(stderr, "cannot read the processor time of %d\n", int(pid));
+    }
+    if (stat != nullptr) {
+        std::fclose(stat);
+    }
+    return double(user + system) * 1e3 / double(::sysconf(_SC_CLK_TCK));
 }
 
 // Resident memory of `pid` in KiB.
@@ -303,17 +328,24 @@ int main(int argc, char** argv) {
         std::vector<double> oneShot;
         std::vector<double> times;
         std::vector<double> ratios;
+        std::vector<double> oneShotProcessor;
+        std::vector<double> watchProcessor;
+        std::vector<double> moves;  // the renames alone, part of the watch's time
         for (int i = 0; i < rounds; ++i) {
             oneShot.push_back(OneShotMilliseconds(converter, folder));
+            oneShotProcessor.push_back(lastOneShotProcessorMs);
             moveAll(folder, staging);
             // Started once the quote files have left, so that it sees none
             // of the one-shot run's writes: its first run finds no file.
             Watcher watcher(converter, folder);
             watcher.awaitFirstRun();
+            const double processorBefore = ProcessorMilliseconds(watcher.pid());
             const Clock::time_point start = Clock::now();
             moveAll(staging, folder);
+            moves.push_back(Milliseconds(Clock::now() - start));
             watcher.awaitLines({}, names.size());
             times.push_back(Milliseconds(Clock::now() - start));
+            watchProcessor.push_back(ProcessorMilliseconds(watcher.pid()) - processorBefore);
             ratios.push_back(times.back() / oneShot.back());
         }
         std::printf(
@@ -326,6 +358,10 @@ int main(int argc, char** argv) {
             *std::max_element(oneShot.begin(), oneShot.end()), Median(ratios),
             *std::min_element(ratios.begin(), ratios.end()),
             *std::max_element(ratios.begin(), ratios.end()), rounds);
+        std::printf(
+            "  processor time: the watch %.0f ms, the one-shot run %.0f ms; the moves took %.0f "
+            "ms of the watch's time (medians)\n",
+            Median(watchProcessor), Median(oneShotProcessor), Median(moves));
         fs::remove_all(folder);
         fs::remove_all(staging);
     }
