@@ -45,6 +45,15 @@ void PrintingViews::fileProgress(size_t number, size_t count, uint64_t bytesRead
     progress_.update(name, number, count, bytesRead, fileSize);
 }
 
+void PrintingViews::reportError(const IoError& error) {
+    progress_.clear();
+    PrintError(ErrorLine(error.file(), error.what()));
+}
+
+void PrintingViews::flush() {
+    FlushStandardOutput();
+}
+
 void PrintingViews::printStatus() {
     progress_.clear();
     PrintLine(status_);

@@ -1,17 +1,19 @@
 // What the window would show in its views, printed one line per event, and
-// the progress of a long file on the terminal.
+// the progress of a long file on the terminal; for a watch, one line per
+// file converted, faulty or failed.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "conversion_run.h"
+#include "folder_watch.h"
 #include "quote_listing.h"
 #include "terminal_progress.h"
 
 namespace zorvane {
 
-class PrintingViews final : public ListingViews, public ConversionViews {
+class PrintingViews final : public ListingViews, public WatchViews {
 public:
     PrintingViews();
 
@@ -35,6 +37,10 @@ public:
     void setProgress(const std::string&) override {}
     void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override;
     bool pause(std::chrono::milliseconds) override { return true; }
+
+    void startRun(const std::vector<QuoteEntry>& entries) override { entries_ = entries; }
+    void reportError(const IoError& error) override;
+    void flush() override;
 
 private:
     std::vector<QuoteEntry> entries_;

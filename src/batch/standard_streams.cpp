@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io_error.h"
+#include "terminal_text.h"
 
 namespace zorvane {
 
@@ -50,6 +51,18 @@ void PrintError(std::string_view text) {
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+std::string ErrorLine(const std::string& subject, const std::string& message) {
+    const std::string shown = TerminalText(WithClosingPeriod(message));
+    return subject.empty() ? shown : TerminalName(subject) + ": " + shown;
+}
+
+void FlushStandardOutput() {
+    errno = 0;
+    if (std::ferror(stdout) == 0 && std::fflush(stdout) != 0) {
+        NoteOutputError();
+    }
 }
 
 int FinishStandardOutput(int status) {

@@ -3,6 +3,7 @@
 // becomes the exit status instead of passing for success.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zorvane {
@@ -22,6 +23,15 @@ void PrintLine(std::string_view text);
 // "zorvane-convert: " and `text` on standard error, after what standard
 // output holds so far.
 void PrintError(std::string_view text);
+
+// `subject: message.`, the subject quoted as a name and the message shown
+// without raw control characters; the message alone without a subject.
+std::string ErrorLine(const std::string& subject, const std::string& message);
+
+// Hands what standard output holds to its reader now, as a watch does after
+// each round of files for a journal that reads a pipe; a failure is noted
+// for FinishStandardOutput.
+void FlushStandardOutput();
 
 // Flushes and closes standard output. Returns `status`, or, after saying
 // why on standard error, 2 when any printing to standard output failed.

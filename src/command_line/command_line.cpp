@@ -15,24 +15,25 @@ namespace {
 // Past every byte, so that getopt tells a long option given a value it
 // takes none of (optopt is the option's value) from an unknown short one
 // (optopt is the letter).
-enum OptionId { kHelp = 256, kVersion, kLastFolder };
+enum OptionId { kHelp = 256, kVersion, kWatch, kOutput, kLastFolder };
 
-constexpr option kConverterOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-};
-
-constexpr option kWindowOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"last-folder", no_argument, nullptr, kLastFolder},
-    {nullptr, 0, nullptr, 0},
-};
+constexpr option kHelpOption = {"help", no_argument, nullptr, kHelp};
+constexpr option kVersionOption = {"version", no_argument, nullptr, kVersion};
+constexpr option kWatchOption = {"watch", no_argument, nullptr, kWatch};
+constexpr option kOutputOption = {"output", required_argument, nullptr, kOutput};
+constexpr option kLastFolderOption = {"last-folder", no_argument, nullptr, kLastFolder};
+constexpr option kEndOfOptions = {nullptr, 0, nullptr, 0};
 
 // Why getopt turned down the option it just read, in coreutils' words, the
 // option printable on a terminal whatever bytes it holds.
-std::string Refusal(const char* lastArgument) {
+std::string Refusal(int found, const char* lastArgument) {
+    if (found == ':') {  // an option that takes a value was given none
+        // --output is the one long option that takes a value.
+        return optopt >= kHelp
+                   ? std::string("option '--") + kOutputOption.name + "' requires an argument"
+                   : "option requires an argument -- '" +
+                         TerminalText(std::string(1, char(optopt))) + "'";
+    }
     if (optopt == 0) {  // an unknown or ambiguous long option
         return "unrecognized option '" + TerminalText(lastArgument) + "'";
     }
@@ -46,7 +47,22 @@ std::string Refusal(const char* lastArgument) {
 
 }  // namespace
 
-CommandLine ReadCommandLine(int argc, const char* const* argv, Program program) {
+CommandLine ReadCommandLine(int argc, const char* const* argv, AcceptedOptions accepted) {
+    std::vector<option> options{kHelpOption, kVersionOption};
+    if (accepted.watch) {
+        options.push_back(kWatchOption);
+    }
+    if (accepted.outputFolder) {
+        options.push_back(kOutputOption);
+    }
+    if (accepted.lastFolder) {
+        options.push_back(kLastFolderOption);
+    }
+    options.push_back(kEndOfOptions);
+    // The leading colon has a missing value reported apart from an unknown
+    // option.
+    const char* const shortOptions = accepted.outputFolder ? ":o:" : ":";
+
     // getopt_long reorders what it reads: it reads a copy, so that the
     // window's toolkit still finds its own options where they stood.
     std::vector<std::string> copies(argv, argv + argc);
@@ -56,27 +72,29 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, Program program) 
     }
     arguments.push_back(nullptr);
 
-    const option* options = program == Program::Window ? kWindowOptions : kConverterOptions;
+    CommandLine line;
     bool help = false;
     bool version = false;
-    bool lastFolder = false;
     std::string error;
     opterr = 0;  // its own messages would print arguments as given, escapes and all
     optind = 0;  // and it starts afresh on every call
-    for (int found; (found = getopt_long(argc, arguments.data(), "", options, nullptr)) != -1;) {
+    for (int found; (found = getopt_long(argc, arguments.data(), shortOptions, options.data(),
+                                         nullptr)) != -1;) {
         if (found == kHelp) {
             help = true;
         } else if (found == kVersion) {
             version = true;
+        } else if (found == kWatch) {
+            line.watch = true;
+        } else if (found == kOutput || found == 'o') {
+            line.outputFolder = optarg;
         } else if (found == kLastFolder) {
-            lastFolder = true;
+            line.lastFolder = true;
         } else if (error.empty()) {
-            error = Refusal(arguments[optind - 1]);
+            error = Refusal(found, arguments[optind - 1]);
         }
     }
 
-    CommandLine line;
-    line.lastFolder = lastFolder;
     if (optind < argc) {
         line.operand = arguments[optind];
     }

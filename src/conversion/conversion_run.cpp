@@ -1,6 +1,5 @@
 #include "conversion_run.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "atomic_output_file.h"
 #include "directory.h"
+#include "file_system.h"
 #include "input_file.h"
 #include "io_error.h"
 #include "output_folder.h"
@@ -25,14 +25,19 @@ struct FileInRun {
     size_t count;
 };
 
-FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& directory,
-                             const OutputFolder& outputFolder, const QuoteEntry& entry,
-                             const std::string& outputName, FileInRun file, ConversionViews& views,
-                             const StopFlag* stop, OutputLineIndex* lineIndex) {
-    InputFile input(directory.fd(), entry.nameOnDisk);
+struct RunFolders {
+    const Directory& quotes;
+    const OutputFolder& outputs;
+};
+
+FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, RunFolders folders,
+                             const QuoteEntry& entry, const std::string& outputName, FileInRun file,
+                             ConversionViews& views, const StopFlag* stop,
+                             OutputLineIndex* lineIndex) {
+    InputFile input(folders.quotes.fd(), entry.nameOnDisk);
     // An output is about as large as its input: the lines lose the date's
     // dashes and gain the prefix.
-    AtomicOutputFile output(outputFolder, outputName, input.size());
+    AtomicOutputFile output(folders.outputs, outputName, input.size());
     ConversionHooks hooks;
     hooks.stop = stop;
     hooks.lineIndex = lineIndex;
@@ -48,16 +53,27 @@ FileOutcome ConvertQuoteFile(QuoteFileConverter& converter, const Directory& dir
     return outcome;
 }
 
-// A folder the user chose for the outputs: one that cannot take them is
-// reported as the folder's own error, before the first file, rather than as
-// the first file's.
-void CheckWritableFolder(const Directory& folder, const std::string& path) {
-    if (::faccessat(folder.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+bool SameFolder(const Directory& a, const Directory& b) {
+    struct stat first;
+    struct stat second;
+    FileSystem& fileSystem = CurrentFileSystem();
+    return fileSystem.status(a.fd(), &first) == 0 && fileSystem.status(b.fd(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// A folder that refuses new files would fail every file of the run, each
+// named as if it were at fault; the folder is named once instead.
+void CheckWritable(const Directory& folder, const std::string& path) {
+    if (CurrentFileSystem().accessAt(folder.fd(), ".", W_OK) != 0) {
         ThrowIoErrorAbout(path);
     }
 }
 
 }  // namespace
+
+void CheckOutputFolder(const std::string& path) {
+    CheckWritable(Directory(path), path);
+}
 
 std::string ErrorCountText(int faultyFiles) {
     return "Errors in " + std::to_string(faultyFiles) + " files";
@@ -78,7 +94,7 @@ std::string ProgressText(size_t number, size_t count, int percent) {
 
 void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
                    ConversionViews& views, const StopFlag* stop,
-                   const std::string& outputDirectoryPath) {
+                   const std::string& outputDirectory) {
     // The run keeps its own copy of the list: the views may change theirs
     // while it pauses.
     const std::vector<QuoteEntry> list = entries;
@@ -87,14 +103,20 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         return;
     }
     const Directory directory(directoryPath);
-    std::optional<Directory> separateOutput;
-    if (!outputDirectoryPath.empty()) {
-        separateOutput.emplace(outputDirectoryPath);
-        CheckWritableFolder(*separateOutput, outputDirectoryPath);
+    // Given the quote folder itself, by whatever path, a run is the run
+    // that writes beside the quotes, which names the file that fails.
+    std::optional<Directory> separateOutputs;
+    if (!outputDirectory.empty()) {
+        separateOutputs.emplace(outputDirectory);
+        if (SameFolder(*separateOutputs, directory)) {
+            separateOutputs.reset();
+        } else {
+            CheckWritable(*separateOutputs, outputDirectory);
+        }
     }
-    const Directory& outputDirectory = separateOutput ? *separateOutput : directory;
-    const OutputFolder outputFolder(outputDirectory.fd());
-    const std::string& outputPath = separateOutput ? outputDirectoryPath : directoryPath;
+    const OutputFolder outputFolder(separateOutputs ? separateOutputs->fd() : directory.fd());
+    const RunFolders folders{directory, outputFolder};
+    const std::string& outputPath = separateOutputs ? outputDirectory : directoryPath;
     int faultyFiles = 0;
     OutputLineIndex lineIndex;
     // Its buffers and second thread serve every file of the run.
@@ -115,9 +137,9 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
         FileOutcome outcome;
         try {
             const bool shown = views.showsResults() && index + 1 == list.size();
-            outcome = ConvertQuoteFile(converter, directory, outputFolder, entry, outputName,
-                                       {index + 1, list.size()}, views, stop,
-                                       shown ? &lineIndex : nullptr);
+            outcome =
+                ConvertQuoteFile(converter, folders, entry, outputName, {index + 1, list.size()},
+                                 views, stop, shown ? &lineIndex : nullptr);
         } catch (const IoError& error) {
             throw IoError(error.what(), entry.listedName);
         }

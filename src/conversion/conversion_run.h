@@ -1,5 +1,6 @@
 // The Convert command: every listed quote file converted in list order, its
-// output written atomically beside it, and the outcome reported to views.
+// output written atomically beside it or into an output folder, and the
+// outcome reported to views.
 #pragma once
 
 #include <chrono>
@@ -66,15 +67,20 @@ std::string ProgressText(size_t number, size_t count, int percent);  // "3/10  4
 inline constexpr std::chrono::milliseconds kQuietProgressStart{500};
 inline constexpr const char* kNoErrorsText = "No errors found";
 
-// Converts the entries of `directory`, writing the outputs into
-// `outputDirectory`, or beside the quotes when it is empty. Stops at the
-// first I/O error by throwing IoError naming the entry; outputs written
-// before stay. An output folder that cannot be opened or written is
-// reported before anything is converted, as IoError naming the folder.
+// Converts the entries of `directory`. Stops at the first I/O error by
+// throwing IoError naming the entry; outputs written before stay.
 // When `stop` is requested the run returns without a word: the file being
 // converted keeps its old output and leaves no temporary behind.
+// The outputs, and their temporaries, go into `outputDirectory`, opened
+// once for the run; empty, or the quote folder itself, writes them beside
+// the quotes. An output folder that cannot be opened or written stops the
+// run before its first file with an IoError naming the folder.
 void RunConversion(const std::string& directory, const std::vector<QuoteEntry>& entries,
                    ConversionViews& views, const StopFlag* stop = nullptr,
-                   const std::string& outputDirectory = {});
+                   const std::string& outputDirectory = {});  // empty: beside the quotes
+
+// Throws the IoError RunConversion stops with when `path` cannot be an
+// output folder, so that a front end can refuse it before any work.
+void CheckOutputFolder(const std::string& path);
 
 }  // namespace zorvane

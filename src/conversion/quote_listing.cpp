@@ -29,6 +29,12 @@ std::string UpperCaseAscii(std::string name) {
     return name;
 }
 
+// Upper-cased names compare without regard to case; the name on disk only
+// keeps the order of files that differ in case alone stable.
+bool ListedBefore(const QuoteEntry& a, const QuoteEntry& b) {
+    return a.listedName != b.listedName ? a.listedName < b.listedName : a.nameOnDisk < b.nameOnDisk;
+}
+
 std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory) {
     const Directory folder(directory);
     std::vector<std::string> names;
@@ -42,12 +48,7 @@ std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory) {
             entries.push_back({std::move(upper), std::move(name)});
         }
     }
-    // Upper-cased names compare without regard to case; the name on disk
-    // only keeps the order of files that differ in case alone stable.
-    std::sort(entries.begin(), entries.end(), [](const QuoteEntry& a, const QuoteEntry& b) {
-        return a.listedName != b.listedName ? a.listedName < b.listedName
-                                            : a.nameOnDisk < b.nameOnDisk;
-    });
+    std::sort(entries.begin(), entries.end(), ListedBefore);
     if (entries.empty()) {
         entries.emplace_back();
     }

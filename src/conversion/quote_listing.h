@@ -16,6 +16,10 @@ namespace zorvane {
 // cannot be read.
 std::vector<QuoteEntry> ListMatchingFiles(const std::string& directory);
 
+// The order of the listing, and so of a run: of two files whose names
+// differ in case alone, which share an output file, the first is converted.
+bool ListedBefore(const QuoteEntry& a, const QuoteEntry& b);
+
 std::string UpperCaseAscii(std::string name);
 // Whether the name ends in ".aqh", in any case.
 bool IsQuoteFileName(std::string_view name);

@@ -49,7 +49,7 @@ std::optional<int> AnswerWithoutWindow(const zorvane::CommandLine& line) {
 
 int main(int argc, char* argv[]) {
     if (const std::optional<int> status =
-            AnswerWithoutWindow(zorvane::ReadCommandLine(argc, argv, zorvane::Program::Window))) {
+            AnswerWithoutWindow(zorvane::ReadCommandLine(argc, argv, {.lastFolder = true}))) {
         return *status;
     }
     zorvane::RemoveTemporariesOnDeadlySignals();
@@ -57,8 +57,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(zorvane::kApplicationTitle);
     // Lets the desktop match the window to its menu entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("example.melbrix.Zorvane"));
-    const zorvane::CommandLine line =
-        zorvane::ReadCommandLine(argc, argv, zorvane::Program::Window);
+    const zorvane::CommandLine line = zorvane::ReadCommandLine(argc, argv, {.lastFolder = true});
     if (line.action == zorvane::CommandLine::Action::Fail) {
         std::cerr << "zorvane: " << line.error << '\n'
                   << "Try 'zorvane --help' for more information.\n";

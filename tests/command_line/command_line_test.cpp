@@ -13,15 +13,18 @@ using zorvane::CommandLine;
 using zorvane::ReadCommandLine;
 using Action = CommandLine::Action;
 
-CommandLine Read(std::vector<std::string> arguments,
-                 zorvane::Program program = zorvane::Program::Converter) {
+// What each program takes beyond --help and --version.
+constexpr zorvane::AcceptedOptions kConverter{.watch = true, .outputFolder = true};
+constexpr zorvane::AcceptedOptions kWindow{.lastFolder = true};
+
+CommandLine Read(std::vector<std::string> arguments, zorvane::AcceptedOptions accepted = {}) {
     arguments.insert(arguments.begin(), "program");
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
     argv.push_back(nullptr);
-    return ReadCommandLine(int(arguments.size()), argv.data(), program);
+    return ReadCommandLine(int(arguments.size()), argv.data(), accepted);
 }
 
 struct Case {
@@ -75,32 +78,110 @@ TEST(CommandLine, ReadsAsGnuProgramsDo) {
 TEST(CommandLine, OnlyTheWindowTakesLastFolder) {
     struct LastFolderCase {
         std::vector<std::string> arguments;
-        zorvane::Program program;
+        zorvane::AcceptedOptions accepted;
         Action action;
         bool lastFolder;
         std::optional<std::string> operand;
     };
-    using zorvane::Program;
     const LastFolderCase cases[] = {
-        {{"--last-folder"}, Program::Window, Action::Run, true, std::nullopt},
-        {{"--last"}, Program::Window, Action::Run, true, std::nullopt},
+        {{"--last-folder"}, kWindow, Action::Run, true, std::nullopt},
+        {{"--last"}, kWindow, Action::Run, true, std::nullopt},
         // As the desktop entry passes a file it was asked to open.
-        {{"--last-folder", "/q/acme.aqh"}, Program::Window, Action::Run, true, "/q/acme.aqh"},
-        {{"quotes"}, Program::Window, Action::Run, false, "quotes"},
-        {{"--last-folder", "--help"}, Program::Window, Action::ShowHelp, true, std::nullopt},
-        {{"--last-folder"}, Program::Converter, Action::Fail, false, std::nullopt},
-        {{"--last-folder=x"}, Program::Window, Action::Fail, false, std::nullopt},
+        {{"--last-folder", "/q/acme.aqh"}, kWindow, Action::Run, true, "/q/acme.aqh"},
+        {{"quotes"}, kWindow, Action::Run, false, "quotes"},
+        {{"--last-folder", "--help"}, kWindow, Action::ShowHelp, true, std::nullopt},
+        {{"--last-folder"}, kConverter, Action::Fail, false, std::nullopt},
+        {{"--last-folder=x"}, kWindow, Action::Fail, false, std::nullopt},
     };
     for (const LastFolderCase& c : cases) {
         const std::string shown = c.arguments.front();
-        const CommandLine line = Read(c.arguments, c.program);
+        const CommandLine line = Read(c.arguments, c.accepted);
         EXPECT_EQ(line.action, c.action) << shown;
         EXPECT_EQ(line.lastFolder, c.lastFolder) << shown;
         EXPECT_EQ(line.operand, c.operand) << shown;
     }
     EXPECT_EQ(Read({"--last-folder"}).error, "unrecognized option '--last-folder'");
-    EXPECT_EQ(Read({"--last-folder=x"}, zorvane::Program::Window).error,
+    EXPECT_EQ(Read({"--last-folder=x"}, kWindow).error,
               "option '--last-folder' doesn't allow an argument");
+}
+
+// The converter's own options; the window, which takes none of them, refuses
+// them as unknown.
+TEST(CommandLine, WatchAndOutputFolderAreTheConvertersOnly) {
+    struct Options {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<std::string> operand;
+        bool watch;
+        std::optional<std::string> outputFolder;
+        std::string error;
+    };
+    const Options converter[] = {
+        {{"--watch", "quotes"}, Action::Run, "quotes", true, std::nullopt, ""},
+        {{"quotes", "--wa"}, Action::Run, "quotes", true, std::nullopt, ""},
+        {{"-o", "out", "quotes"}, Action::Run, "quotes", false, "out", ""},
+        {{"-oout"}, Action::Run, std::nullopt, false, "out", ""},
+        {{"--output=out", "--watch"}, Action::Run, std::nullopt, true, "out", ""},
+        {{"--output", "-x"}, Action::Run, std::nullopt, false, "-x", ""},
+        {{"-o", "a", "--out", "b"}, Action::Run, std::nullopt, false, "b", ""},
+        {{"-o"},
+         Action::Fail,
+         std::nullopt,
+         false,
+         std::nullopt,
+         "option requires an argument -- 'o'"},
+        {{"--out"},
+         Action::Fail,
+         std::nullopt,
+         false,
+         std::nullopt,
+         "option '--output' requires an argument"},
+        {{"--watch=yes"},
+         Action::Fail,
+         std::nullopt,
+         false,
+         std::nullopt,
+         "option '--watch' doesn't allow an argument"},
+        {{"--watch", "-o"},
+         Action::Fail,
+         std::nullopt,
+         true,
+         std::nullopt,
+         "option requires an argument -- 'o'"},
+    };
+    for (const Options& c : converter) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) {
+            shown += " [" + argument + "]";
+        }
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "zorvane-convert");
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        argv.push_back(nullptr);
+        const CommandLine line = ReadCommandLine(int(arguments.size()), argv.data(), kConverter);
+        EXPECT_EQ(line.action, c.action) << shown;
+        EXPECT_EQ(line.operand, c.operand) << shown;
+        EXPECT_EQ(line.watch, c.watch) << shown;
+        EXPECT_EQ(line.outputFolder, c.outputFolder) << shown;
+        EXPECT_EQ(line.error, c.error) << shown;
+    }
+
+    const Case window[] = {
+        {{"--watch"}, Action::Fail, std::nullopt, "unrecognized option '--watch'"},
+        {{"-o", "out"}, Action::Fail, "out", "unrecognized option '-o'"},
+        {{"--output=out"}, Action::Fail, std::nullopt, "unrecognized option '--output=out'"},
+    };
+    for (const Case& c : window) {
+        const CommandLine line = Read(c.arguments, kWindow);
+        EXPECT_EQ(line.action, c.action) << c.arguments.front();
+        EXPECT_EQ(line.operand, c.operand) << c.arguments.front();
+        EXPECT_EQ(line.error, c.error) << c.arguments.front();
+        EXPECT_FALSE(line.watch);
+        EXPECT_EQ(line.outputFolder, std::nullopt);
+    }
 }
 
 // The window reads its command line twice, before and after its toolkit

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "faulty_file_system.h"
 #include "io_error.h"
 #include "quote_listing.h"
 #include "temporary_directory.h"
@@ -437,6 +440,96 @@ TEST_F(ConversionRun, RunWorksOnItsOwnCopyOfTheList) {
     RunConversion(dir(), entries, listingAnew);
 
     EXPECT_EQ(listingAnew.outputs, (Strings{"A.txt", "B.txt"}));
+}
+
+// Outputs in a folder of their own: written there with their temporaries,
+// the results shown from there, nothing beside the quotes.
+TEST_F(ConversionRun, OutputFolderTakesTheOutputs) {
+    makeDirectory("quotes");
+    makeDirectory("out");
+    writeFile("quotes/a.aqh", QuoteFile("15"));
+    writeFile("quotes/b.aqh", kFaultyFile);
+    writeFile("quotes/c.aqh", QuoteFile("17"));
+    writeFile("out/A.txt", "earlier\r\n", 0640);
+    testing::FaultyFileSystem fileSystem;
+    fileSystem.noUnnamedFiles = true;  // so that a temporary has a name, and a folder
+    const ScopedFileSystem scoped(fileSystem);
+
+    RunConversion(pathOf("quotes"), {Entry("a.aqh"), Entry("b.aqh"), Entry("c.aqh")}, views,
+                  nullptr, pathOf("out"));
+
+    EXPECT_EQ(readFile("out/A.txt"), Converted("A", "15"));
+    EXPECT_EQ(modeOf("out/A.txt"), 0640u);
+    EXPECT_EQ(readFile("out/C.txt"), Converted("C", "17"));
+    EXPECT_EQ(names(), Sorted({"out", "quotes"}));
+    std::vector<std::string> quotes;
+    for (const auto& file : std::filesystem::directory_iterator(pathOf("quotes"))) {
+        quotes.push_back(file.path().filename().string());
+    }
+    EXPECT_EQ(Sorted(quotes), Sorted({"a.aqh", "b.aqh", "c.aqh"}));
+    EXPECT_EQ(fileSystem.namedTemporaries, 2);
+    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "C.txt"}));
+    EXPECT_EQ(views.of("error"), Strings{"B.AQH"});
+    EXPECT_EQ(views.of("results"), Strings{pathOf("out/C.txt")});
+}
+
+// The quote folder named as the output folder, by another path, is the run
+// beside the quotes: a file it cannot write is named, not the folder.
+TEST_F(ConversionRun, OutputFolderThatIsTheQuoteFolderWritesBesideTheQuotes) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("b.aqh", QuoteFile("16"));
+    writeFile("B.txt", "kept\r\n", 0444);
+
+    IoError error("");
+    try {
+        RunConversion(dir(), {Entry("a.aqh"), Entry("b.aqh")}, views, nullptr, dir() + "/.");
+    } catch (const IoError& thrown) {
+        error = thrown;
+    }
+
+    EXPECT_STREQ(error.what(), "File access denied");
+    EXPECT_EQ(error.file(), "B.AQH");
+    EXPECT_EQ(readFile("A.txt"), Converted("A", "15"));
+    EXPECT_EQ(views.of("results"), Strings{});
+}
+
+// A folder that cannot take the outputs stops the run before its first
+// file, named once rather than as every file's fault.
+TEST_F(ConversionRun, OutputFolderThatCannotBeWrittenIsNamed) {
+    writeFile("a.aqh", QuoteFile("15"));
+    writeFile("file", "");
+    makeDirectory("out");
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::optional<int> accessError;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", pathOf("nowhere"), std::nullopt, "File not found"},
+        {"a file", pathOf("file"), std::nullopt, "Invalid filename"},
+        {"not writable", pathOf("out"), EACCES, "File access denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::FaultyFileSystem fileSystem;
+        fileSystem.accessError = c.accessError;
+        const ScopedFileSystem scoped(fileSystem);
+        views = RecordingViews();
+
+        IoError error("");
+        try {
+            RunConversion(dir(), {Entry("a.aqh")}, views, nullptr, c.folder);
+        } catch (const IoError& thrown) {
+            error = thrown;
+        }
+
+        EXPECT_STREQ(error.what(), c.message);
+        EXPECT_EQ(error.file(), c.folder);
+        EXPECT_EQ(views.of("output"), Strings{});
+        EXPECT_EQ(names(), Sorted({"a.aqh", "file", "out"}));
+        EXPECT_THROW(CheckOutputFolder(c.folder), IoError);
+    }
 }
 
 }  // namespace
