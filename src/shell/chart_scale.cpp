@@ -1,0 +1,119 @@
+#include "chart_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kCandleLimit = 1 / ChartScale::kNarrowestCandle;
+// Scales are compared after arithmetic that may leave them a hair off.
+constexpr double kSlack = 1e-9;
+
+}  // namespace
+
+void ChartScale::setBars(uint64_t bars) {
+    bars_ = bars;
+    setBarsPerPixel(barsPerPixel_, Rounding::Nearest);
+    setOrigin(origin_);
+}
+
+void ChartScale::setWidth(int width) {
+    width_ = std::max(1, width);
+    setBarsPerPixel(barsPerPixel_, Rounding::Nearest);
+    setOrigin(origin_);
+}
+
+bool ChartScale::candles() const {
+    return barsPerPixel_ <= kCandleLimit + kSlack;
+}
+
+uint64_t ChartScale::barsPerColumn() const {
+    return candles() ? 1 : uint64_t(std::llround(barsPerPixel_));
+}
+
+uint64_t ChartScale::firstShown() const {
+    return std::min(bars_, uint64_t(std::max(0.0, std::floor(origin_))));
+}
+
+uint64_t ChartScale::endShown() const {
+    const double end = std::ceil(origin_ + width_ * barsPerPixel_ - kSlack);
+    return std::min(bars_, uint64_t(std::max(0.0, end)));
+}
+
+double ChartScale::fitBarsPerPixel() const {
+    const double needed = double(bars_) / width_;
+    if (needed <= kCandleLimit + kSlack) {
+        return std::max(needed, 1 / kWidestCandle);
+    }
+    // Between candles and one bar a column the bars would be smeared over
+    // fractions of pixels: one bar a column leaves some room to the right.
+    return std::max(1.0, std::ceil(needed - kSlack));
+}
+
+void ChartScale::setBarsPerPixel(double barsPerPixel, Rounding rounding) {
+    double scale = std::clamp(barsPerPixel, 1 / kWidestCandle, fitBarsPerPixel());
+    if (scale > kCandleLimit + kSlack) {
+        switch (rounding) {
+            case Rounding::Nearest:
+                scale = scale < 1 ? (scale * scale < kCandleLimit ? kCandleLimit : 1)
+                                  : std::round(scale);
+                break;
+            case Rounding::Up:
+                scale = std::ceil(scale - kSlack);
+                break;
+            case Rounding::Down:
+                scale = scale < 1 + kSlack ? kCandleLimit : std::floor(scale + kSlack);
+                break;
+        }
+        scale = std::min(scale, fitBarsPerPixel());
+    }
+    barsPerPixel_ = scale;
+}
+
+void ChartScale::setOrigin(double origin) {
+    double last = std::max(0.0, double(bars_) - width_ * barsPerPixel_);
+    if (!candles()) {
+        const double column = double(barsPerColumn());
+        last = std::ceil(last / column - kSlack) * column;
+        origin = std::round(origin / column) * column;
+    }
+    origin_ = std::clamp(origin, 0.0, last);
+}
+
+void ChartScale::fitAll() {
+    barsPerPixel_ = fitBarsPerPixel();
+    origin_ = 0;
+}
+
+bool ChartScale::fitsAll() const {
+    return origin_ == 0 && std::abs(barsPerPixel_ - fitBarsPerPixel()) < kSlack;
+}
+
+void ChartScale::zoomAt(double x, double factor) {
+    const double bar = barAt(x);
+    setBarsPerPixel(barsPerPixel_ / factor, factor > 1 ? Rounding::Down : Rounding::Up);
+    setOrigin(bar - x * barsPerPixel_);
+}
+
+void ChartScale::panFrom(double from, double pixels) {
+    setOrigin(from + pixels * barsPerPixel_);
+}
+
+void ChartScale::showFirst() {
+    setOrigin(0);
+}
+
+void ChartScale::showLast() {
+    setOrigin(double(bars_));
+}
+
+void ChartScale::centreOn(uint64_t bar, double pixelsPerBar) {
+    if (barsPerPixel_ > 1 / pixelsPerBar) {
+        setBarsPerPixel(1 / pixelsPerBar, Rounding::Down);
+    }
+    setOrigin(double(bar) + 0.5 - width_ * barsPerPixel_ / 2);
+}
+
+}  // namespace zorvane
