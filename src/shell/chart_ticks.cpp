@@ -79,14 +79,20 @@ std::vector<DateTick> ChooseDateTicks(const std::vector<DatedColumn>& columns, i
     }
     spacing = std::max(1, spacing);
     const size_t room = size_t(std::max(1, width / spacing));
-    const Period* chosen = std::end(kPeriods) - 1;
-    for (const Period& period : kPeriods) {
+    const auto startsOf = [&columns, room](Period period) {
         size_t starts = 0;
         for (size_t i = 1; i < columns.size() && starts <= room; ++i) {
             starts += PeriodOf(columns[i].date, period) != PeriodOf(columns[i - 1].date, period);
         }
+        return starts;
+    };
+    const Period* chosen = std::end(kPeriods) - 1;
+    for (const Period& period : kPeriods) {
+        const size_t starts = startsOf(period);
         if (starts <= room) {
-            chosen = &period;
+            // A period that hardly begins in sight leaves the axis bare: the
+            // finer one, thinned out, says more.
+            chosen = starts < 2 && &period != std::begin(kPeriods) ? &period - 1 : &period;
             break;
         }
     }

@@ -29,8 +29,9 @@ struct DateTick {
 };
 // `columns` in order of x. Marks where a period begins, for the finest
 // period (day, month, quarter, half year, year, 2, 5, 10, 25, 50 or 100
-// years) that begins at most once per `spacing` columns on average, and
-// never two marks closer than `spacing`. The dates need not grow: a file
+// years) that begins at most once per `spacing` columns on average (or the
+// one finer, when that one begins less than twice), and never two marks
+// closer than `spacing`. The dates need not grow: a file
 // whose dates go back starts its periods again.
 std::vector<DateTick> ChooseDateTicks(const std::vector<DatedColumn>& columns, int width,
                                       int spacing);
