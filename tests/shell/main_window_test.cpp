@@ -138,7 +138,7 @@ private slots:
         }
         QCOMPARE(Control<QCheckBox>(window, "CheckBox1")->text(), QString("Show results"));
         const QList<QAction*> menu = Control<QMenuBar>(window, "MainMenu1")->actions();
-        QCOMPARE(menu.size(), 2);  // About, then the Folder command
+        QCOMPARE(menu.size(), 3);  // About, then the Folder and Chart commands
         QCOMPARE(menu.front()->text(), QString("About"));
         QVERIFY(menu.front()->menu() == nullptr);
     }
@@ -228,13 +228,14 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* menu = Control<QMenuBar>(window, "MainMenu1");
-        QSignalSpy folderChosen(menu->actions().back(), &QAction::triggered);
+        auto* folder = Control<QAction>(window, "Folder1");
+        QSignalSpy folderChosen(folder, &QAction::triggered);
 
         QTest::keyClick(&window, Qt::Key_F10);
         QVERIFY(menu->hasFocus());
         QCOMPARE(menu->activeAction(), menu->actions().front());
         QTest::keyClick(menu, Qt::Key_Right);
-        QCOMPARE(menu->activeAction(), menu->actions().back());
+        QCOMPARE(menu->activeAction(), folder);
         QTest::keyClick(menu, Qt::Key_Return);
         QCOMPARE(folderChosen.size(), 1);
     }

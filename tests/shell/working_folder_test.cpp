@@ -368,7 +368,7 @@ private slots:
         OtherFolder other;
         TForm1& window = OpenWindow();
         const QList<QAction*> menu = Control<QMenuBar>(window, "MainMenu1")->actions();
-        QCOMPARE(menu.size(), 2);
+        QVERIFY(menu.size() >= 2);
         QCOMPARE(menu.at(0)->text(), QString("About"));
         QCOMPARE(menu.at(1)->text(), QString::fromUtf8("Folder\xe2\x80\xa6"));
         QCOMPARE(menu.at(1)->shortcut(), QKeySequence("Ctrl+O"));
