@@ -4,14 +4,15 @@
 
 namespace zorvane {
 
-ChartBuild::ChartBuild(Work work)
-    : thread_([this, work = std::move(work)] {
+ChartBuild::ChartBuild(Work work, std::function<void()> ended)
+    : thread_([this, work = std::move(work), ended = std::move(ended)] {
           try {
               work(stop_);
           } catch (...) {
               error_ = CurrentExceptionAsIoError();
           }
           done_.store(true, std::memory_order_release);
+          ended();
       }) {}
 
 ChartBuild::~ChartBuild() {

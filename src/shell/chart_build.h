@@ -1,7 +1,8 @@
 // A chart's file read on a thread of its own, so the chart window draws
 // and answers while a file of any size is read. The window looks at what
 // the bars have ready as it pleases; only the end, and any error, are the
-// build's to tell.
+// build's to tell: at once, so the whole chart is drawn without waiting
+// for the window's next look.
 #pragma once
 
 #include <atomic>
@@ -18,8 +19,9 @@ class ChartBuild {
 public:
     using Work = std::function<void(const StopFlag& stop)>;
 
-    // Starts `work` at once.
-    explicit ChartBuild(Work work);
+    // Starts `work` at once; `ended` is called on the build's thread when
+    // it has ended, however.
+    ChartBuild(Work work, std::function<void()> ended);
     // Stops the work and waits for its thread.
     ~ChartBuild();
     ChartBuild(const ChartBuild&) = delete;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "chart_canvas.h"
 #include "chart_text.h"
 #include "chart_ticks.h"
 
@@ -29,13 +30,16 @@ QColor Direction(double open, double close) {
     return close >= open ? kRisingColour : kFallingColour;
 }
 
-QColor Faded(QColor colour) {
-    colour.setAlpha(110);
-    return colour;
+// The colour at 43% over the chart's background, opaque.
+QColor Faded(const QColor& colour) {
+    const auto mix = [](int ink, int paper) { return (ink * 110 + paper * 145) / 255; };
+    return QColor(mix(colour.red(), kChartBackground.red()),
+                  mix(colour.green(), kChartBackground.green()),
+                  mix(colour.blue(), kChartBackground.blue()));
 }
 
-void Stroke(QPainter& painter, int x, int top, int bottom, const QColor& colour) {
-    painter.fillRect(x, std::min(top, bottom), 1, std::abs(bottom - top) + 1, colour);
+void Stroke(ChartCanvas& canvas, int x, int top, int bottom, const QColor& colour) {
+    canvas.fill(QRect(x, std::min(top, bottom), 1, std::abs(bottom - top) + 1), colour);
 }
 
 // An odd width, so that the wick stands in the middle, and at least three
@@ -225,14 +229,13 @@ void ChartView::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(QPoint(x - half, priceArea_.top()), QPoint(x + half, bottom)),
                          kMarkColour);
     }
-    painter.save();
-    painter.setClipRect(priceArea_.united(volumeArea_));
+    ChartCanvas canvas(priceArea_.united(volumeArea_));
     if (scale_.candles()) {
-        paintCandles(painter);
+        paintCandles(canvas);
     } else {
-        paintColumns(painter);
+        paintColumns(canvas);
     }
-    painter.restore();
+    canvas.drawOn(painter);
     paintAxes(painter);
     if (!bars.any) {
         painter.setPen(kAxisColour);
@@ -243,7 +246,7 @@ void ChartView::paintEvent(QPaintEvent*) {
     paintCrosshair(painter);
 }
 
-void ChartView::paintCandles(QPainter& painter) const {
+void ChartView::paintCandles(ChartCanvas& canvas) const {
     const Shown& bars = shown();
     const int body = BodyWidth(scale_.pixelsPerBar());
     const int half = body / 2;
@@ -255,21 +258,21 @@ void ChartView::paintCandles(QPainter& painter) const {
         const int x = xOfBar(bars.firstBar + i);
         const QColor colour = Direction(bar.open, bar.close);
         if (!volumeArea_.isEmpty() && bar.hasVolume) {
-            painter.fillRect(QRect(QPoint(x - half, yOfVolume(bar.volume)),
-                                   QPoint(x + half, volumeArea_.bottom())),
-                             Faded(colour));
+            canvas.fill(QRect(QPoint(x - half, yOfVolume(bar.volume)),
+                              QPoint(x + half, volumeArea_.bottom())),
+                        Faded(colour));
         }
-        Stroke(painter, x, yOfPrice(bar.high), yOfPrice(bar.low), colour);
+        Stroke(canvas, x, yOfPrice(bar.high), yOfPrice(bar.low), colour);
         const QRect box(QPoint(x - half, yOfPrice(std::max(bar.open, bar.close))),
                         QPoint(x + half, yOfPrice(std::min(bar.open, bar.close))));
-        painter.fillRect(box, colour);
+        canvas.fill(box, colour);
         if (bar.close >= bar.open && box.height() > 2) {
-            painter.fillRect(box.adjusted(1, 1, -1, -1), kChartBackground);
+            canvas.fill(box.adjusted(1, 1, -1, -1), kChartBackground);
         }
     }
 }
 
-void ChartView::paintColumns(QPainter& painter) const {
+void ChartView::paintColumns(ChartCanvas& canvas) const {
     const Shown& bars = shown();
     const int left = priceArea_.left();
     // The ticks first: a neighbour's stroke is drawn over them, so they
@@ -280,8 +283,8 @@ void ChartView::paintColumns(QPainter& painter) const {
             continue;
         }
         const QColor colour = Direction(span.open, span.close);
-        painter.fillRect(left + int(x) - 1, yOfPrice(span.open), 1, 1, colour);
-        painter.fillRect(left + int(x) + 1, yOfPrice(span.close), 1, 1, colour);
+        canvas.fill(QRect(left + int(x) - 1, yOfPrice(span.open), 1, 1), colour);
+        canvas.fill(QRect(left + int(x) + 1, yOfPrice(span.close), 1, 1), colour);
     }
     for (size_t x = 0; x < bars.spans.size(); ++x) {
         const chart::BarSpan& span = bars.spans[x];
@@ -289,9 +292,9 @@ void ChartView::paintColumns(QPainter& painter) const {
             continue;
         }
         const QColor colour = Direction(span.open, span.close);
-        Stroke(painter, left + int(x), yOfPrice(span.high), yOfPrice(span.low), colour);
+        Stroke(canvas, left + int(x), yOfPrice(span.high), yOfPrice(span.low), colour);
         if (!volumeArea_.isEmpty()) {
-            Stroke(painter, left + int(x), yOfVolume(span.volume), volumeArea_.bottom(),
+            Stroke(canvas, left + int(x), yOfVolume(span.volume), volumeArea_.bottom(),
                    Faded(colour));
         }
     }

@@ -25,6 +25,8 @@
 
 namespace zorvane {
 
+class ChartCanvas;
+
 // Told apart also by those who do not see red from green.
 inline const QColor kRisingColour{0x00, 0x72, 0xb2};
 inline const QColor kFallingColour{0xd5, 0x5e, 0x00};
@@ -96,8 +98,8 @@ private:
     void moved();
     void updateReadout();
 
-    void paintCandles(QPainter& painter) const;
-    void paintColumns(QPainter& painter) const;
+    void paintCandles(ChartCanvas& canvas) const;
+    void paintColumns(ChartCanvas& canvas) const;
     void paintAxes(QPainter& painter) const;
     void paintCrosshair(QPainter& painter) const;
 

@@ -75,7 +75,11 @@ ChartWindow::ChartWindow(const std::string& path, ChartData opened, QWidget* par
     view_->setSource(bars_.get());
     setFocusProxy(view_);
     connect(&reading_, &QTimer::timeout, this, &ChartWindow::followReading);
-    build_ = std::make_unique<ChartBuild>(std::move(opened.build));
+    // The window waits for the build's thread before it goes, so the call
+    // always finds it.
+    build_ = std::make_unique<ChartBuild>(std::move(opened.build), [this] {
+        QMetaObject::invokeMethod(this, &ChartWindow::followReading, Qt::QueuedConnection);
+    });
     reading_.start(kReadingRedraw);
     showCheck();
 }
@@ -91,6 +95,9 @@ QToolButton& ChartWindow::checkButton(chart::Anomaly kind) const {
 }
 
 void ChartWindow::followReading() {
+    if (!reading()) {
+        return;
+    }
     const bool done = build_->done();
     view_->refresh();
     if (done) {
