@@ -371,8 +371,11 @@ void ChartView::paintCrosshair(QPainter& painter) const {
         const Shown& bars = shown();
         const double price = bars.high - double(at.y() - priceArea_.top()) /
                                              (priceArea_.height() - 1) * (bars.high - bars.low);
-        const QString text = PriceText(price);
+        // One decimal finer than the axis, and at least cents.
         const QFontMetrics metrics = fontMetrics();
+        const PriceTicks ticks =
+            ChoosePriceTicks(bars.low, bars.high, priceArea_.height() / (metrics.height() * 3));
+        const QString text = QString::number(price, 'f', std::max(2, ticks.decimals + 1));
         const QRect box(priceArea_.right() + 2, at.y() - metrics.height() / 2,
                         metrics.horizontalAdvance(text) + 2 * kMargin, metrics.height());
         painter.fillRect(box, kAxisColour);
