@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "conversion_control.h"
+
 namespace zorvane {
 
 namespace {
@@ -10,6 +12,15 @@ namespace {
 constexpr double kCandleLimit = 1 / ChartScale::kNarrowestCandle;
 // Scales are compared after arithmetic that may leave them a hair off.
 constexpr double kSlack = 1e-9;
+// Columns of whole blocks of the line index start where the index knows a
+// line start and the summary a bucket: they are summed up from memory
+// alone, with no read of the file for their ends.
+constexpr double kBlock = double(OutputLineIndex::kStride);
+
+double Whole(double scale, double (*round)(double)) {
+    const double step = scale >= kBlock ? kBlock : 1;
+    return std::max(1.0, round(scale / step) * step);
+}
 
 }  // namespace
 
@@ -49,7 +60,7 @@ double ChartScale::fitBarsPerPixel() const {
     }
     // Between candles and one bar a column the bars would be smeared over
     // fractions of pixels: one bar a column leaves some room to the right.
-    return std::max(1.0, std::ceil(needed - kSlack));
+    return Whole(needed - kSlack, std::ceil);
 }
 
 void ChartScale::setBarsPerPixel(double barsPerPixel, Rounding rounding) {
@@ -58,13 +69,13 @@ void ChartScale::setBarsPerPixel(double barsPerPixel, Rounding rounding) {
         switch (rounding) {
             case Rounding::Nearest:
                 scale = scale < 1 ? (scale * scale < kCandleLimit ? kCandleLimit : 1)
-                                  : std::round(scale);
+                                  : Whole(scale, std::round);
                 break;
             case Rounding::Up:
-                scale = std::ceil(scale - kSlack);
+                scale = Whole(scale - kSlack, std::ceil);
                 break;
             case Rounding::Down:
-                scale = scale < 1 + kSlack ? kCandleLimit : std::floor(scale + kSlack);
+                scale = scale < 1 + kSlack ? kCandleLimit : Whole(scale + kSlack, std::floor);
                 break;
         }
         scale = std::min(scale, fitBarsPerPixel());

@@ -2,7 +2,8 @@
 // and how zooming and panning move it. A bar is drawn as a candle when it
 // is at least three pixels wide; narrower than that, every pixel column
 // stands for a whole number of bars, so that a column's summary is exact
-// and the same columns come back after a pan.
+// and the same columns come back after a pan; from a block of the line
+// index on, a whole number of blocks, so that it is summed from memory.
 #pragma once
 
 #include <cstdint>
