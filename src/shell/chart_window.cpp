@@ -84,7 +84,12 @@ ChartWindow::ChartWindow(const std::string& path, ChartData opened, QWidget* par
     showCheck();
 }
 
-ChartWindow::~ChartWindow() = default;
+ChartWindow::~ChartWindow() {
+    // The view is one of the window's children, which go after its members:
+    // it lets go of the bars before they go, the reading stopped first.
+    build_.reset();
+    view_->setSource(nullptr);
+}
 
 bool ChartWindow::reading() const {
     return reading_.isActive();
