@@ -34,7 +34,7 @@ Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> display.txt 2> xvfb.lo
 xvfb=$!
 openbox_pid=""
 cleanup() {
-    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null || true
+    if [ -n "$openbox_pid" ]; then kill "$openbox_pid" 2>/dev/null || true; fi
     kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT INT TERM
@@ -72,7 +72,7 @@ for size in $sizes; do
     fi
     (
         cd "$folder"
-        for run in $(seq "$runs"); do
+        for _ in $(seq "$runs"); do
             rm -f ABC.txt
             "$bench" > chart.txt 2> chart.err || { cat chart.err >&2; exit 1; }
             # The output as the chart read it, from the page cache.

@@ -44,6 +44,7 @@ rm -rf "$folder/quotes" && mkdir "$folder/quotes"
 cp examples/quotes/* "$folder/quotes"
 (
     cd "$folder/quotes"
+    # shellcheck disable=SC2016
     QT_LOAD_TESTABILITY=1 ZORVANE_DRIVE=chart \
         LD_LIBRARY_PATH="$driver" xvfb-run -a -s "-screen 0 1600x900x24 -dpi 96" sh -c '
             "$1" & program=$!
