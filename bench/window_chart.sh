@@ -95,9 +95,9 @@ awk '
         for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
         large = v["lines"] > 10000000
         limit = large ? 3 : 0.5
-        printf "%d lines, %.0f MB: chart painted in full %.3f s with the index, %.3f s without (target %.1f s), cat %.3f s; longest paint %.1f ms (median %.1f ms, target 16); chart adds %.1f MB at its peak (%.1f MB without the index; target 64)", \
+        printf "%d lines, %.0f MB: chart painted in full %.3f s with the index, %.3f s without (target %.1f s), cat %.3f s; longest paint %.1f ms (median %.1f ms, %d steps of candles; target 16); chart adds %.1f MB at its peak (%.1f MB without the index; target 64)", \
             v["lines"], v["output_bytes"] / 1e6, v["bars_painted_with_index_s"], v["bars_painted_without_index_s"], limit, v["cat_s"], \
-            v["longest_paint_ms"], v["median_paint_ms"], v["chart_peak_added_kib"] * 1024 / 1e6, v["unindexed_peak_added_kib"] * 1024 / 1e6
+            v["longest_paint_ms"], v["median_paint_ms"], v["candle_steps"], v["chart_peak_added_kib"] * 1024 / 1e6, v["unindexed_peak_added_kib"] * 1024 / 1e6
         printf " | results view: shown %.3f s after written, peak %.1f MB, End %.3f s\n", \
             v["shown_after_written_s"], v["peak_rss_kib"] * 1024 / 1e6, v["end_key_s"]
         if (v["bars_painted_with_index_s"] > limit || v["bars_painted_without_index_s"] > limit) missed = missed " painted"

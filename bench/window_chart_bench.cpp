@@ -6,9 +6,10 @@
 //     from the request until the chart has painted every bar;
 //   - the same for a chart of the file without the index, as a file of an
 //     earlier run is opened;
-//   - a scripted pan and zoom of 200 steps (wheel in and out at many
-//     places, Left and Right, Home and End, fit all): the longest and the
-//     median paint, each step painted at once;
+//   - a scripted pan and zoom of 200 steps (wheel in to the widest candles
+//     and out again at many places, Left and Right, Home and End, fit all):
+//     the longest and the median paint, each step painted at once, and how
+//     many steps drew candles;
 //   - the memory each chart adds at its peak: the process's peak is reset
 //     (/proc/self/clear_refs) before the chart is asked for, and its size
 //     then is subtracted.
@@ -92,11 +93,15 @@ struct Paints {
     double longest = 0;
     double median = 0;
     int longestStep = -1;
+    int candleSteps = 0;
 };
 
 // 200 steps over every zoom: in to the widest candles and out again at
-// spread places, pans both ways at each depth, the ends, fit all.
+// spread places, pans both ways among candles, the ends, fit all. Twenty
+// steps of three notches zoom in some 650,000 times: from all of 60,000,000
+// bars to the widest candles.
 Paints PanAndZoom(zorvane::ChartView& view) {
+    constexpr int kNotches = 3;
     std::vector<double> times;
     Paints paints;
     const QRect area = view.priceArea();
@@ -104,7 +109,7 @@ Paints PanAndZoom(zorvane::ChartView& view) {
         const int phase = step % 50;
         const QPoint at(area.left() + (step * 97) % area.width(), area.center().y());
         if (phase < 20) {
-            Wheel(view, at, 1);
+            Wheel(view, at, kNotches);
         } else if (phase < 25) {
             QTest::keyClick(&view, Qt::Key_Right);
         } else if (phase < 28) {
@@ -112,10 +117,11 @@ Paints PanAndZoom(zorvane::ChartView& view) {
         } else if (phase == 28) {
             QTest::keyClick(&view, step % 100 < 50 ? Qt::Key_End : Qt::Key_Home);
         } else if (phase < 48) {
-            Wheel(view, at, -1);
+            Wheel(view, at, -kNotches);
         } else {
             QTest::keyClick(&view, Qt::Key_F);
         }
+        paints.candleSteps += view.scale().candles();
         QElapsedTimer paint;
         paint.start();
         view.repaint();
@@ -185,9 +191,10 @@ int main(int argc, char* argv[]) {
 
     std::printf(
         "output=%s bars_painted_with_index_s=%.3f bars_painted_without_index_s=%.3f "
-        "longest_paint_ms=%.2f median_paint_ms=%.2f longest_paint_step=%d "
+        "longest_paint_ms=%.2f median_paint_ms=%.2f longest_paint_step=%d candle_steps=%d "
         "chart_peak_added_kib=%ld unindexed_peak_added_kib=%ld peak_reset=%d\n",
         path.c_str(), withIndex, withoutIndex, paints.longest * 1e3, paints.median * 1e3,
-        paints.longestStep, peak - before, peakUnindexed - beforeUnindexed, peakReset ? 1 : 0);
+        paints.longestStep, paints.candleSteps, peak - before, peakUnindexed - beforeUnindexed,
+        peakReset ? 1 : 0);
     return 0;
 }
