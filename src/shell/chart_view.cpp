@@ -19,6 +19,7 @@ namespace {
 constexpr int kMargin = 4;
 constexpr int kPaneGap = 6;
 constexpr double kWheelStep = 1.25;  // zoom of one notch of the wheel
+constexpr int kWheelNotch = 120;     // a notch in a wheel event's eighths of a degree
 constexpr double kMarkedWidth = 12;  // pixels per bar when a bar is shown
 constexpr int kPanSteps = 10;        // Left and Right move a tenth of the view
 const QColor kGridColour{0xe4, 0xe4, 0xe4};
@@ -428,8 +429,12 @@ void ChartView::resizeEvent(QResizeEvent* event) {
 }
 
 void ChartView::wheelEvent(QWheelEvent* event) {
-    const double notches = event->angleDelta().y() / 120.0;
+    // A touchpad turns in small parts of a notch, and zoomed out every
+    // zoom is at least a whole step: the parts add up to notches first.
+    wheelTurn_ += event->angleDelta().y();
+    const int notches = wheelTurn_ / kWheelNotch;
     if (notches != 0) {
+        wheelTurn_ -= notches * kWheelNotch;
         moved();
         scale_.zoomAt(event->position().x() - priceArea_.left(), std::pow(kWheelStep, notches));
         updateReadout();

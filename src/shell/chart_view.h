@@ -114,6 +114,7 @@ private:
     std::optional<QPoint> mouse_;
     std::optional<QPoint> dragFrom_;
     double dragOrigin_ = 0;
+    int wheelTurn_ = 0;  // of a notch, not yet zoomed by
     QString readout_;
 };
 

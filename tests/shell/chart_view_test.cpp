@@ -36,10 +36,10 @@ std::vector<zorvane::chart::Bar> TwoCandles() {
     return bars;
 }
 
-void WheelAt(ChartView& view, QPoint at, int notches) {
+void WheelAt(ChartView& view, QPoint at, int notches, int eighthsOfADegree = 120) {
     QWheelEvent wheel(QPointF(at), QPointF(view.mapToGlobal(at)), QPoint(),
-                      QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
+                      QPoint(0, notches * eighthsOfADegree), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(&view, &wheel);
 }
 
@@ -238,6 +238,21 @@ private slots:
             QVERIFY(notch > 0 ? view.scale().pixelsPerBar() == ChartScale::kWidestCandle
                               : view.scale().fitsAll());
         }
+    }
+
+    // A touchpad's eighths of a notch zoom by a notch once they add up to
+    // one, not by a whole step each.
+    void aTouchpadZoomsByNotchesItAddsUp() {
+        ChartView& view = Show(FlatBars(5000));
+        const QPoint at = view.priceArea().center();
+        const double fitted = view.scale().barsPerPixel();
+        for (int part = 0; part < 7; ++part) {
+            WheelAt(view, at, 1, 15);
+        }
+        QCOMPARE(view.scale().barsPerPixel(), fitted);
+        WheelAt(view, at, 1, 15);
+        QVERIFY(view.scale().barsPerPixel() < fitted);
+        QVERIFY(view.scale().barsPerPixel() >= fitted / 1.25 - 1);
     }
 
     void aDragPansAndADoubleClickFitsAll() {
