@@ -14,6 +14,7 @@
 #include "folder_menus.h"
 #include "layout_fonts.h"
 #include "links.h"
+#include "output_charts.h"
 #include "quote_file_list.h"
 #include "ui_main_window.h"
 #include "visible_name.h"
@@ -85,6 +86,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     connect(folder1, &QAction::triggered, this, &TForm1::Folder1Click);
     folderMenus_ = new FolderMenus(*ui_->MainMenu1, *ui_->Button3, *ui_->Memo4,
                                    [this](const std::string& folder) { openFolder(folder); });
+    charts_ = std::make_unique<OutputCharts>(*this, *ui_->Memo4);
+    ui_->MainMenu1->addAction(&charts_->chartCommand());
     // The desktop's keys for leaving a program and for reaching its menu;
     // Ctrl+Q by name, since Qt binds the standard Quit key only where it
     // recognises the desktop.
@@ -127,9 +130,12 @@ void TForm1::applyLayout() {
 
 void TForm1::Button1Click() {
     ReportErrors(this, [this] {
-        worker_.start(CurrentDirectory(), files_->entries(), folderMenus_->outputFolder(),
+        const std::string folder = CurrentDirectory();
+        const std::string& outputFolder = folderMenus_->outputFolder();
+        worker_.start(folder, files_->entries(), outputFolder,
                       pauseLength_.value_or(kPauseAfterEachFile),
                       [this](const std::optional<IoError>& error) { endRun(error); });
+        charts_->runStarted(outputFolder.empty() ? folder : outputFolder, files_->entries());
         setListCommandsEnabled(false);
     });
 }
@@ -180,7 +186,7 @@ void TForm1::openFolder(const std::string& folder) {
     // on the new one as it starts on its first.
     setEntries({});
     clearForRun();
-    ui_->Memo4->clear();
+    charts_->clearOutputs();
     doneProgress_.clear();
     SetLabelText(*ui_->Label2, {});
     ui_->Button1->setEnabled(false);
@@ -226,6 +232,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     worker_.stop();
+    charts_->closeAll();
     QMainWindow::closeEvent(event);
 }
 
@@ -240,6 +247,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 void TForm1::endRun(const std::optional<IoError>& error) {
     // A file the run did not finish leaves no percentage behind.
     SetLabelText(*ui_->Label2, doneProgress_);
+    charts_->runEnded();
     if (error) {
         ShowIoError(this, *error, folder_);
     }
@@ -308,6 +316,7 @@ void TForm1::clearForRun() {
 void TForm1::appendErrorFile(const std::string& entryName) {
     SetLabelText(*ui_->Label2, doneProgress_);
     ui_->Memo3->appendPlainText(FromFileName(entryName));
+    charts_->entryFailed();
 }
 
 void TForm1::setStatus(const std::string& text) {
@@ -315,11 +324,12 @@ void TForm1::setStatus(const std::string& text) {
 }
 
 void TForm1::showResults(const std::string& outputPath, OutputLineIndex index) {
+    charts_->resultsShown(outputPath, index);
     ui_->Memo2->showFile(outputPath, std::move(index));
 }
 
 void TForm1::appendOutputFile(const std::string& outputName) {
-    ui_->Memo4->appendPlainText(FromFileName(outputName));
+    charts_->outputWritten(outputName);
 }
 
 void TForm1::setProgress(const std::string& text) {

@@ -22,6 +22,7 @@ class TForm1;
 namespace zorvane {
 
 class FolderMenus;
+class OutputCharts;
 class QuoteFileList;
 
 class TForm1 : public QMainWindow, private ConversionViews {
@@ -107,6 +108,7 @@ private:
     QWidget* restoreFocusTo_ = nullptr;  // the button that had the focus when a run began
     bool convertAfterRest_ = false;      // whether Convert was enabled when the commands rested
     ListingWorker listing_{*this};
+    std::unique_ptr<OutputCharts> charts_;
     // Last, so that it is stopped and its thread ended before the views go.
     ConversionWorker worker_{*this, *this};
 };

@@ -11,6 +11,9 @@
 //   exit-during-listing, close-... Show files, then the same at once, while
 //                                the folder is still being listed
 //   convert-wide                 Show files, Show results, Convert; stays open
+//   chart                        the same, then Enter on ACME.txt in the output
+//                                files view; the main window is hidden, the
+//                                mouse rests on the chart; stays open
 //   about                        opens the About box; stays open
 //   report-folder                prints the error shown at start, if any,
 //                                the folder the list names, where Convert
@@ -25,7 +28,9 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -61,6 +66,38 @@ void ShowFiles() {
     if (listed.isEmpty() && !listed.wait(20000)) {
         qFatal("driver: the listing did not end");
     }
+}
+
+// After Convert, once the run has ended: the chart of ACME.txt, opened
+// from the output files view, alone on the screen with the mouse on it.
+void ChartAcme() {
+    QSignalSpy ran(MainWindow(), SIGNAL(runFinished()));
+    Click("Button1");
+    if (!ran.wait(60000)) {
+        qFatal("driver: the run did not end");
+    }
+    auto* outputs = MainWindow()->findChild<QPlainTextEdit*>(QStringLiteral("Memo4"));
+    for (QTextBlock line = outputs->document()->begin(); line.isValid(); line = line.next()) {
+        if (line.text() == QLatin1String("ACME.txt")) {
+            outputs->setTextCursor(QTextCursor(line));
+        }
+    }
+    QTest::keyClick(outputs, Qt::Key_Return);
+    QWidget* chart = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle().startsWith(QLatin1String("ACME.txt"))) {
+            chart = widget;
+        }
+    }
+    if (chart == nullptr) {
+        qFatal("driver: no chart of ACME.txt");
+    }
+    MainWindow()->hide();
+    chart->move(0, 0);
+    QTimer::singleShot(1000, [chart] {
+        QWidget* view = chart->findChild<QWidget*>(QStringLiteral("Chart"));
+        QTest::mouseMove(view, QPoint(view->width() * 62 / 100, view->height() * 35 / 100));
+    });
 }
 
 void Print(const QString& line) {
@@ -143,6 +180,10 @@ void Drive(const QByteArray& script) {
         ShowFiles();
         Click("CheckBox1");
         Click("Button1");
+    } else if (script == "chart") {
+        ShowFiles();
+        Click("CheckBox1");
+        ChartAcme();
     } else if (script == "about") {
         MainWindow()->findChild<QAction*>(QStringLiteral("About1"))->trigger();
     } else if (script == "report-folder") {

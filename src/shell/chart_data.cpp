@@ -1,0 +1,31 @@
+#include "chart_data.h"
+
+#include "bar_file.h"
+#include "replaceable.h"
+
+namespace zorvane {
+
+namespace {
+
+Replaceable<ChartOpener>& CurrentOpener() {
+    static Replaceable<ChartOpener> opener(OpenBarFile);
+    return opener;
+}
+
+}  // namespace
+
+ChartData OpenBarFile(const std::string& path, OutputLineIndex index) {
+    auto file = std::make_unique<chart::BarFile>(path, std::move(index));
+    chart::BarFile& bars = *file;
+    return {std::move(file), [&bars](const StopFlag& stop) { bars.build(stop); }};
+}
+
+ChartData OpenChartData(const std::string& path, OutputLineIndex index) {
+    return CurrentOpener()(path, std::move(index));
+}
+
+ChartOpener ReplaceChartOpener(ChartOpener opener) {
+    return CurrentOpener().replace(std::move(opener));
+}
+
+}  // namespace zorvane
