@@ -1,7 +1,7 @@
 #!/bin/sh
 # bench/chart_build.sh [WORKDIR]: how fast the chart's data layer takes in a
 # converted output file, and what it costs, on the 5,000,000-line output
-# (230 MB) and the 60,000,000-line one (2.7 GB). zorvane-chart-bench builds
+# (230 MB) and the 60,000,000-line one (2.7 GB). zorvane-chart-data-bench builds
 # BarFile on each, hot cache, RUNS times (default 3), and prints beside the
 # build the time of `cat FILE > /dev/null` in the same run, the peak memory
 # the build added, and summarize() of 2,000 columns.
@@ -11,17 +11,17 @@
 #
 # Builds first; WORKDIR defaults to a fresh temporary directory (about 6 GB
 # is written there). LINES_SMALL and LINES_LARGE set the files' lines;
-# BENCH names another build of zorvane-chart-bench.
+# BENCH names another build of zorvane-chart-data-bench.
 set -eu
 cd "$(dirname "$0")/.."
 if [ -z "${BENCH:-}" ]; then
   tools/setup bench >/dev/null
 fi
 root=$PWD
-bench=${BENCH:-$root/build/bench/zorvane-chart-bench}
+bench=${BENCH:-$root/build/bench/zorvane-chart-data-bench}
 convert=$root/build/src/batch/zorvane-convert
 runs=${RUNS:-3}
-work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-chart-bench.XXXXXX")}
+work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-chart-data-bench.XXXXXX")}
 mkdir -p "$work"
 echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); work in $work"
 

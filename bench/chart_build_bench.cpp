@@ -121,7 +121,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: zorvane-chart-bench FILE [RUNS]\n");
+        std::fprintf(stderr, "usage: zorvane-chart-data-bench FILE [RUNS]\n");
         return 2;
     }
     const std::string path = argv[1];

@@ -3,7 +3,7 @@
 # files, on the real window of an X server (Xvfb) with a window manager
 # (openbox), as a user has it. For a 5,000,000-line file and, where the
 # disk has room (LARGE=auto, the default; LARGE=0 or 1 decides), a
-# 60,000,000-line one, zorvane-chart-bench converts the file in the main
+# 60,000,000-line one, zorvane-chart-window-bench converts the file in the main
 # window and charts it:
 #  - from the request until every bar is painted, with the converter's line
 #    index (Chart… on the results view's file) and without it, side by side
@@ -23,10 +23,10 @@ cd "$(dirname "$0")/.."
 tools/setup bench >/dev/null
 
 root=$PWD
-bench=${BENCH:-$root/build/bench/zorvane-chart-bench}
+bench=${BENCH:-$root/build/bench/zorvane-chart-window-bench}
 results_bench=${RESULTS_BENCH:-$root/build/bench/zorvane-results-bench}
 runs=${RUNS:-3}
-work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-chart-bench.XXXXXX")}
+work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-chart-window-bench.XXXXXX")}
 mkdir -p "$work"
 cd "$work"
 
