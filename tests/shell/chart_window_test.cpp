@@ -147,8 +147,9 @@ private slots:
         for (const QAction* action : menu->actions()) {
             commands << action->text();
         }
+        // The folder's commands first, then the charts'.
         QCOMPARE(commands.mid(commands.indexOf("Folder\u2026")),
-                 (QStringList{"Folder\u2026", "Chart\u2026"}));
+                 (QStringList{"Folder\u2026", "Recent folders", "Output", "Chart\u2026"}));
         QCOMPARE(ChartCommand().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         QVERIFY(!ChartCommand().isEnabled());
 
