@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "chart_files.h"
+#include "plain_bar_span.h"
 
 namespace zorvane::chart {
 namespace {
@@ -76,27 +77,7 @@ GeneratedFile Generate(size_t lines, unsigned seed, size_t repeatAt = SIZE_MAX) 
 }
 
 BarSpan Oracle(const std::vector<Bar>& bars, uint64_t first, uint64_t last) {
-    BarSpan span;
-    span.first = first;
-    span.last = last;
-    for (uint64_t i = first; i < std::min<uint64_t>(last, bars.size()); ++i) {
-        const Bar& bar = bars[i];
-        if (!bar.valid) {
-            continue;
-        }
-        if (span.validBars++ == 0) {
-            span.open = bar.open;
-            span.high = bar.high;
-            span.low = bar.low;
-            span.firstDate = bar.date;
-        }
-        span.high = std::max(span.high, bar.high);
-        span.low = std::min(span.low, bar.low);
-        span.close = bar.close;
-        span.lastDate = bar.date;
-        span.volume += bar.hasVolume ? bar.volume : 0;
-    }
-    return span;
+    return zorvane::testing::PlainBarSpan(bars, first, last);
 }
 
 // Prices pass through floats in the summary: the same at seven digits.

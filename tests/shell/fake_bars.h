@@ -19,6 +19,7 @@
 #include "bar_source.h"
 #include "chart_data.h"
 #include "io_error.h"
+#include "plain_bar_span.h"
 
 namespace zorvane::testing {
 
@@ -45,26 +46,11 @@ public:
         out.clear();
         const uint64_t slice = (last - first + uint64_t(columns) - 1) / uint64_t(columns);
         for (uint64_t start = first; start < last; start += slice) {
-            chart::BarSpan span;
+            const uint64_t end = std::min(start + slice, last);
+            // Only the bars read so far count.
+            chart::BarSpan span = PlainBarSpan(bars_, start, std::min(end, barsReady()));
             span.first = start;
-            span.last = std::min(start + slice, last);
-            for (uint64_t i = start; i < span.last && i < barsReady(); ++i) {
-                const chart::Bar& bar = bars_[i];
-                if (!bar.valid) {
-                    continue;
-                }
-                if (span.validBars++ == 0) {
-                    span.open = bar.open;
-                    span.high = bar.high;
-                    span.low = bar.low;
-                    span.firstDate = bar.date;
-                }
-                span.high = std::max(span.high, bar.high);
-                span.low = std::min(span.low, bar.low);
-                span.close = bar.close;
-                span.lastDate = bar.date;
-                span.volume += bar.volume;
-            }
+            span.last = end;
             out.push_back(span);
         }
     }
