@@ -115,7 +115,10 @@ void OutputCharts::open(const std::string& path) {
     ReportErrors(&window_, [&] {
         OutputLineIndex index;
         if (path == resultsPath_ && resultsIndex_) {
-            index = *resultsIndex_;
+            // Handed over, not copied: at 60,000,000 lines it holds 7.5 MB.
+            // A chart of the file opened again later finds the lines itself.
+            index = std::move(*resultsIndex_);
+            resultsIndex_.reset();
         }
         auto* chart = new ChartWindow(path, OpenChartData(path, std::move(index)), &window_);
         chart->setAttribute(Qt::WA_DeleteOnClose);
