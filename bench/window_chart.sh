@@ -30,24 +30,8 @@ work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-chart-window-bench.XXXXXX")}
 mkdir -p "$work"
 cd "$work"
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> display.txt 2> xvfb.log &
-xvfb=$!
-openbox_pid=""
-cleanup() {
-    if [ -n "$openbox_pid" ]; then kill "$openbox_pid" 2>/dev/null || true; fi
-    kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT INT TERM
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-DISPLAY=:$(cat display.txt)
-export DISPLAY
-openbox --sm-disable > openbox.log 2>&1 &
-openbox_pid=$!
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-    sleep 0.1
-done
-unset QT_QPA_PLATFORM
+. "$root/bench/x-desktop.sh"
+start_desktop 1600x1000x24
 echo "X display $DISPLAY with openbox; bench $bench; work in $work"
 echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 

@@ -32,24 +32,8 @@ cd "$work"
 export XDG_CONFIG_HOME="$work/config"
 
 # An X server of our own, on a free display, with a window manager on it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display.txt 2> xvfb.log &
-xvfb=$!
-openbox_pid=""
-cleanup() {
-    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT INT TERM
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-DISPLAY=:$(cat display.txt)
-export DISPLAY
-openbox --sm-disable > openbox.log 2>&1 &
-openbox_pid=$!
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-    sleep 0.1
-done
-unset QT_QPA_PLATFORM
+. "$root/bench/x-desktop.sh"
+start_desktop 1280x1024x24
 echo "X display $DISPLAY with openbox; bench $bench; work in $work"
 
 make_folder() { # folder lines
