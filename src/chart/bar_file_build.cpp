@@ -86,7 +86,10 @@ uint64_t CountLineEnds(const char* bytes, size_t size, char before) {
 }  // namespace
 
 // What a part of the build found besides what it wrote into the arrays.
-struct BarFile::Tally {
+// Each part writes its tally at every line; the two lie side by side, and
+// sharing a cache line would have the two processors pass it back and
+// forth at every line, which costs more than the second thread saves.
+struct alignas(64) BarFile::Tally {
     uint64_t line = 0;  // the next line's number
     uint64_t counts[kAnomalyCount] = {};
     uint32_t first = 0;  // dates of the first and last valid bars
