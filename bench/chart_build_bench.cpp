@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    const OutputLineIndex index = MakeIndex(path);
+    const auto index = std::make_shared<const OutputLineIndex>(MakeIndex(path));
     for (int run = 0; run < runs; ++run) {
         const double cat = CatSeconds(path);
 

@@ -38,18 +38,17 @@ uint64_t FileSize(int fd) {
 
 }  // namespace
 
-BarFile::BarFile(const std::string& path, OutputLineIndex index)
+BarFile::BarFile(const std::string& path, SharedLineIndex index)
     : path_(path), fd_(OpenForReading(path)), reader_(fd_) {
     // An index that does not fit its own line count is no index of this
     // kind of file: the lines are found as build() reads them.
-    indexGiven_ = (index.lineCount != 0 || !index.starts.empty()) &&
-                  index.starts.size() == (index.lineCount + kBlock - 1) / kBlock;
+    indexGiven_ = index != nullptr && (index->lineCount != 0 || !index->starts.empty()) &&
+                  index->starts.size() == (index->lineCount + kBlock - 1) / kBlock;
     uint64_t maxLines = 0;
     if (indexGiven_) {
-        givenStarts_ = std::move(index.starts);
-        givenLines_ = index.lineCount;
-        fileSize_ = index.size;
-        maxLines = givenLines_;
+        given_ = std::move(index);
+        fileSize_ = given_->size;
+        maxLines = given_->lineCount;
     } else {
         fileSize_ = FileSize(fd_);
         maxLines = fileSize_ / 2 + 1;  // every line but the last ends in CR LF
@@ -64,16 +63,16 @@ BarFile::~BarFile() {
 }
 
 uint64_t BarFile::barCount() const {
-    return indexGiven_ ? givenLines_ : linesFound_.load(std::memory_order_acquire);
+    return indexGiven_ ? given_->lineCount : linesFound_.load(std::memory_order_acquire);
 }
 
 uint64_t BarFile::blockStart(uint64_t block) const {
-    return indexGiven_ ? givenStarts_[block] : builtStarts_[block];
+    return indexGiven_ ? given_->starts[block] : builtStarts_[block];
 }
 
 uint64_t BarFile::blockEnd(uint64_t block) const {
     if (indexGiven_) {
-        return block + 1 < givenStarts_.size() ? givenStarts_[block + 1] : fileSize_;
+        return block + 1 < given_->starts.size() ? given_->starts[block + 1] : fileSize_;
     }
     return (block + 1) * kBlock < linesFound_.load(std::memory_order_acquire)
                ? builtStarts_[block + 1]

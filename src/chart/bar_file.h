@@ -4,9 +4,9 @@
 // themselves are not kept: a view close enough to draw each one reads them
 // again from the file, a block of the line index at a time.
 //
-// Memory at 60,000,000 lines: the line index 7.5 MB, the summary 45 MB,
-// the check a byte per block (1 MB), the readers' cache of blocks 8 MB,
-// and the read buffer.
+// Memory at 60,000,000 lines: the line index 7.5 MB (the results view's,
+// shared, when it shows the file), the summary 45 MB, the check a byte per
+// block (1 MB), the readers' cache of blocks 8 MB, and the read buffer.
 #pragma once
 
 #include <atomic>
@@ -27,9 +27,9 @@ namespace zorvane::chart {
 class BarFile final : public BarSource {
 public:
     // Opens the output file for reading; throws IoError naming it. `index`
-    // is the converter's line index when the caller has one (the results
-    // view's, see conversion_control.h); empty = made by build().
-    explicit BarFile(const std::string& path, OutputLineIndex index = {});
+    // is the converter's line index of the file when the caller has one
+    // (the results view's, see conversion_control.h); null = made by build().
+    explicit BarFile(const std::string& path, SharedLineIndex index = nullptr);
     ~BarFile() override;
     BarFile(const BarFile&) = delete;
     BarFile& operator=(const BarFile&) = delete;
@@ -91,8 +91,7 @@ private:
 
     // The index as given, or as build() makes it.
     bool indexGiven_ = false;
-    std::vector<uint64_t> givenStarts_;
-    uint64_t givenLines_ = 0;
+    SharedLineIndex given_;
     ChunkedArray<uint64_t> builtStarts_;
     std::atomic<uint64_t> linesFound_{0};
 

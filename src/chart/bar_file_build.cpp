@@ -125,14 +125,13 @@ bool BarFile::findSplit(uint64_t& byte, uint64_t& line, const StopFlag& stop) co
     if (indexGiven_) {
         // The block nearest the middle by bytes, moved to a bucket's start.
         const uint64_t blocksPerSplit = kSplitLines / kBlock;
-        const auto middle =
-            std::lower_bound(givenStarts_.begin(), givenStarts_.end(), fileSize_ / 2);
-        const uint64_t block =
-            uint64_t(middle - givenStarts_.begin()) / blocksPerSplit * blocksPerSplit;
-        if (block == 0 || block >= givenStarts_.size()) {
+        const std::vector<uint64_t>& starts = given_->starts;
+        const auto middle = std::lower_bound(starts.begin(), starts.end(), fileSize_ / 2);
+        const uint64_t block = uint64_t(middle - starts.begin()) / blocksPerSplit * blocksPerSplit;
+        if (block == 0 || block >= starts.size()) {
             return false;
         }
-        byte = givenStarts_[block];
+        byte = starts[block];
         line = block * kBlock;
         return true;
     }
@@ -278,7 +277,7 @@ void BarFile::build(const StopFlag& stop) {
         return;
     }
     buildStarted_ = true;
-    const uint64_t lineLimit = indexGiven_ ? givenLines_ : UINT64_MAX;
+    const uint64_t lineLimit = indexGiven_ ? given_->lineCount : UINT64_MAX;
 
     Tally firstPart;
     Tally secondPart;

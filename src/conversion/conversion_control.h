@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zorvane {
@@ -33,6 +34,11 @@ struct OutputLineIndex {
     uint64_t lineCount = 0;
     uint64_t size = 0;
 };
+
+// An index once its file is written. It is never changed again, so all who
+// read the file (the results view, a chart of it) share one: at 60,000,000
+// lines it holds 7.5 MB.
+using SharedLineIndex = std::shared_ptr<const OutputLineIndex>;
 
 struct ConversionHooks {
     const StopFlag* stop = nullptr;

@@ -14,13 +14,13 @@ Replaceable<ChartOpener>& CurrentOpener() {
 
 }  // namespace
 
-ChartData OpenBarFile(const std::string& path, OutputLineIndex index) {
+ChartData OpenBarFile(const std::string& path, SharedLineIndex index) {
     auto file = std::make_unique<chart::BarFile>(path, std::move(index));
     chart::BarFile& bars = *file;
     return {std::move(file), [&bars](const StopFlag& stop) { bars.build(stop); }};
 }
 
-ChartData OpenChartData(const std::string& path, OutputLineIndex index) {
+ChartData OpenChartData(const std::string& path, SharedLineIndex index) {
     return CurrentOpener()(path, std::move(index));
 }
 

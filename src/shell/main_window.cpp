@@ -86,7 +86,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     connect(folder1, &QAction::triggered, this, &TForm1::Folder1Click);
     folderMenus_ = new FolderMenus(*ui_->MainMenu1, *ui_->Button3, *ui_->Memo4,
                                    [this](const std::string& folder) { openFolder(folder); });
-    charts_ = std::make_unique<OutputCharts>(*this, *ui_->Memo4);
+    charts_ = std::make_unique<OutputCharts>(*this, *ui_->Memo4, *ui_->Memo2);
     ui_->MainMenu1->addAction(&charts_->chartCommand());
     // The desktop's keys for leaving a program and for reaching its menu;
     // Ctrl+Q by name, since Qt binds the standard Quit key only where it
@@ -324,7 +324,6 @@ void TForm1::setStatus(const std::string& text) {
 }
 
 void TForm1::showResults(const std::string& outputPath, OutputLineIndex index) {
-    charts_->resultsShown(outputPath, index);
     ui_->Memo2->showFile(outputPath, std::move(index));
 }
 

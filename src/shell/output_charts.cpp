@@ -9,11 +9,13 @@
 #include "error_display.h"
 #include "output_file_paths.h"
 #include "quote_rules.h"
+#include "results_view.h"
 
 namespace zorvane {
 
-OutputCharts::OutputCharts(QWidget& window, QPlainTextEdit& outputFiles)
+OutputCharts::OutputCharts(QWidget& window, QPlainTextEdit& outputFiles, const ResultsView& results)
     : window_(window),
+      results_(results),
       outputs_(new OutputFilePaths(outputFiles)),
       command_(new QAction(QStringLiteral("Chart\u2026"), &window)) {
     command_->setObjectName(QStringLiteral("Chart1"));
@@ -40,14 +42,6 @@ void OutputCharts::runStarted(const std::string& outputFolder, std::vector<Quote
     runFolder_ = outputFolder;
     runEntries_ = std::move(entries);
     finished_ = 0;
-    // The run may write the results view's file anew.
-    resultsPath_.clear();
-    resultsIndex_.reset();
-}
-
-void OutputCharts::resultsShown(const std::string& path, const OutputLineIndex& index) {
-    resultsPath_ = path;
-    resultsIndex_ = index;
 }
 
 void OutputCharts::outputWritten(const std::string& name) {
@@ -113,14 +107,8 @@ void OutputCharts::open(const std::string& path) {
         return;
     }
     ReportErrors(&window_, [&] {
-        OutputLineIndex index;
-        if (path == resultsPath_ && resultsIndex_) {
-            // Handed over, not copied: at 60,000,000 lines it holds 7.5 MB.
-            // A chart of the file opened again later finds the lines itself.
-            index = std::move(*resultsIndex_);
-            resultsIndex_.reset();
-        }
-        auto* chart = new ChartWindow(path, OpenChartData(path, std::move(index)), &window_);
+        auto* chart =
+            new ChartWindow(path, OpenChartData(path, results_.sharedIndex(path)), &window_);
         chart->setAttribute(Qt::WA_DeleteOnClose);
         charts_[path] = chart;
         chart->show();

@@ -1,8 +1,8 @@
 // Charts of the files the window has written: opened from the output
 // files view or the "Chart…" command, one window per file, raised when
 // asked for again. A file the running conversion is writing is charted
-// once it is in place. The results view's line index goes with its file,
-// which is then not scanned twice.
+// once it is in place. A chart of the file the results view shows shares
+// the view's line index, and the file is not scanned twice.
 #pragma once
 
 #include <map>
@@ -25,13 +25,15 @@ namespace zorvane {
 
 class ChartWindow;
 class OutputFilePaths;
+class ResultsView;
 
 class OutputCharts : public QObject {
     Q_OBJECT
 
 public:
-    // Charts for `window`, whose output files view is `outputFiles`.
-    OutputCharts(QWidget& window, QPlainTextEdit& outputFiles);
+    // Charts for `window`, whose output files view is `outputFiles` and
+    // whose results view is `results`.
+    OutputCharts(QWidget& window, QPlainTextEdit& outputFiles, const ResultsView& results);
     // Closes the charts, each reading stopped and waited for.
     ~OutputCharts() override;
 
@@ -41,7 +43,6 @@ public:
 
     // What the window hears of a run.
     void runStarted(const std::string& outputFolder, std::vector<QuoteEntry> entries);
-    void resultsShown(const std::string& path, const OutputLineIndex& index);
     void outputWritten(const std::string& name);
     void entryFailed();
     void runEnded();
@@ -59,11 +60,10 @@ private:
     void open(const std::string& path);
 
     QWidget& window_;
+    const ResultsView& results_;
     OutputFilePaths* outputs_;  // owned by the view
     QAction* command_;          // owned by the window
     std::map<std::string, QPointer<ChartWindow>> charts_;
-    std::string resultsPath_;
-    std::optional<OutputLineIndex> resultsIndex_;
     // The run going on: where it writes, what, and how many entries it has
     // finished, written or found faulty.
     bool running_ = false;

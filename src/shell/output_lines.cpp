@@ -147,9 +147,11 @@ bool OutputLines::open(const std::string& path, OutputLineIndex index) {
         // Not an index of this kind of file; find the lines the slow way.
         return open(path);
     }
-    starts_ = std::move(index.starts);
+    blocks_ = index.starts.size();
     lineCount_ = index.lineCount;
     size_ = index.size;
+    index_ = std::make_shared<const OutputLineIndex>(std::move(index));
+    ::fstat(fd_, &opened_);
     fitToFile();
     return true;
 }
@@ -160,15 +162,42 @@ bool OutputLines::open(const std::string& path) {
     if (fd_ < 0) {
         return false;
     }
-    size_ = scanLines(0, FileSize(fd_), UINT64_MAX, [this](uint64_t start, uint64_t) {
-        if (lineCount_ % kStride == 0) {
-            starts_.push_back(start);
+    OutputLineIndex index;
+    index.size = scanLines(0, FileSize(fd_), UINT64_MAX, [&index](uint64_t start, uint64_t) {
+        if (index.lineCount % kStride == 0) {
+            index.starts.push_back(start);
         }
-        ++lineCount_;
+        ++index.lineCount;
     });
-    starts_.shrink_to_fit();
+    index.starts.shrink_to_fit();
+    blocks_ = index.starts.size();
+    lineCount_ = index.lineCount;
+    size_ = index.size;
+    index_ = std::make_shared<const OutputLineIndex>(std::move(index));
+    ::fstat(fd_, &opened_);
     cutShort_ = false;
     return true;
+}
+
+SharedLineIndex OutputLines::sharedIndex(const std::string& path) const {
+    if (index_ == nullptr || blocks_ != index_->starts.size() || size_ != index_->size) {
+        return nullptr;  // none, or cut short since
+    }
+    // The path may name another file by now, a later run's or another
+    // program's, or the file may have been written over in place: lines
+    // read at this index's places would then be wrong.
+    const int fd = OpenPath(AT_FDCWD, path, O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat named {};
+    const bool same = ::fstat(fd, &named) == 0 && named.st_dev == opened_.st_dev &&
+                      named.st_ino == opened_.st_ino && named.st_size == opened_.st_size &&
+                      uint64_t(named.st_size) == index_->size &&
+                      named.st_mtim.tv_sec == opened_.st_mtim.tv_sec &&
+                      named.st_mtim.tv_nsec == opened_.st_mtim.tv_nsec;
+    ::close(fd);
+    return same ? index_ : nullptr;
 }
 
 void OutputLines::close() {
@@ -176,7 +205,9 @@ void OutputLines::close() {
         ::close(fd_);
         fd_ = -1;
     }
-    std::vector<uint64_t>().swap(starts_);
+    index_.reset();
+    opened_ = {};
+    blocks_ = 0;
     lineCount_ = 0;
     size_ = 0;
     cache_.clear();
@@ -195,7 +226,7 @@ QByteArray OutputLines::line(uint64_t row, uint64_t maxBytes) {
     }
     const LineSpan line = held.lines[row % kStride];
     const uint64_t length = std::min(line.end - line.start, maxBytes);
-    const uint64_t blockStart = starts_[blockNumber];
+    const uint64_t blockStart = index_->starts[blockNumber];
     if (line.start + length <= blockStart + uint64_t(held.bytes.size())) {
         return QByteArray(held.bytes.constData() + (line.start - blockStart), qsizetype(length));
     }
@@ -265,11 +296,10 @@ bool OutputLines::fitToFile() {
     }
     // A line is there if it starts before the end; the last may be partial.
     size_ = fileSize;
-    const auto firstGone = std::lower_bound(starts_.begin(), starts_.end(), size_);
-    starts_.erase(firstGone, starts_.end());
+    const auto first = index_->starts.begin();
+    blocks_ = uint64_t(std::lower_bound(first, first + ptrdiff_t(blocks_), size_) - first);
     cache_.clear();
-    const uint64_t blocks = starts_.size();
-    lineCount_ = blocks == 0 ? 0 : (blocks - 1) * kStride + linesIn(blocks - 1, size_);
+    lineCount_ = blocks_ == 0 ? 0 : (blocks_ - 1) * kStride + linesIn(blocks_ - 1, size_);
     cutShort_ = false;
     return true;
 }
@@ -291,8 +321,8 @@ const OutputLines::Block& OutputLines::block(uint64_t number) {
     fresh = Block{};
     fresh.number = number;
     fresh.lastUse = uses_;
-    const uint64_t from = starts_[number];
-    const uint64_t to = number + 1 < starts_.size() ? starts_[number + 1] : size_;
+    const uint64_t from = index_->starts[number];
+    const uint64_t to = number + 1 < blocks_ ? index_->starts[number + 1] : size_;
     const uint64_t maxLines = std::min(kStride, lineCount_ - number * kStride);
     const uint64_t ended = scanLines(from, to, maxLines, [&fresh](uint64_t start, uint64_t end) {
         fresh.lines.push_back({start, end});
@@ -308,7 +338,8 @@ OutputLines::LineSpan OutputLines::span(uint64_t row) {
     const Block& held = block(row / kStride);
     if (row % kStride >= held.lines.size()) {
         cutShort_ = true;
-        const uint64_t end = held.lines.empty() ? starts_[row / kStride] : held.lines.back().end;
+        const uint64_t end =
+            held.lines.empty() ? index_->starts[row / kStride] : held.lines.back().end;
         return {end, end};
     }
     return held.lines[row % kStride];
@@ -316,7 +347,8 @@ OutputLines::LineSpan OutputLines::span(uint64_t row) {
 
 uint64_t OutputLines::linesIn(uint64_t blockNumber, uint64_t size) {
     uint64_t lines = 0;
-    scanLines(starts_[blockNumber], size, kStride, [&lines](uint64_t, uint64_t) { ++lines; });
+    scanLines(index_->starts[blockNumber], size, kStride,
+              [&lines](uint64_t, uint64_t) { ++lines; });
     return lines;
 }
 

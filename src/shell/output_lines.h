@@ -7,6 +7,8 @@
 // another program shows the lines that remain.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +36,11 @@ public:
     void close();
 
     uint64_t lineCount() const { return lineCount_; }
+
+    // The index of the file shown, for another reader of the file at
+    // `path` to share; null unless `path` names the very file shown, as
+    // long as it was when indexed.
+    SharedLineIndex sharedIndex(const std::string& path) const;
 
     // The line's bytes, unchanged, at most `maxBytes` of them. Empty for a
     // row past the end, or one the file no longer holds.
@@ -77,8 +84,12 @@ private:
     uint64_t readAt(char* into, uint64_t size, uint64_t offset);
 
     int fd_ = -1;
-    std::vector<uint64_t> starts_;
+    SharedLineIndex index_;
+    // What of the index the file still holds: fewer blocks and lines when
+    // another program has cut it short.
+    uint64_t blocks_ = 0;
     uint64_t lineCount_ = 0;
+    struct stat opened_ {};  // the file as it was when opened
     uint64_t size_ = 0;
     std::vector<Block> cache_;
     uint64_t uses_ = 0;

@@ -48,6 +48,9 @@ public:
     // The same for a file that comes without an index.
     void showFile(const std::string& path);
     void clear();
+    // The line index of the file shown, for a chart of the file at `path`
+    // to share; null when `path` is not the file shown (see OutputLines).
+    SharedLineIndex sharedIndex(const std::string& path) const { return lines_->sharedIndex(path); }
 
     int lineCount() const;
     // Reading may find the file cut short by another program, and the view

@@ -116,7 +116,7 @@ TEST_F(BarFileTest, ReadsTheSameWithAndWithoutTheConvertersIndex) {
     writeFile("ABC.txt", sink.bytes);
 
     BarFile plain(pathOf("ABC.txt"));
-    BarFile indexed(pathOf("ABC.txt"), index);
+    BarFile indexed(pathOf("ABC.txt"), std::make_shared<const OutputLineIndex>(index));
     EXPECT_EQ(indexed.barCount(), 5000u);  // known before the build
     StopFlag stop;
     plain.build(stop);

@@ -31,7 +31,7 @@ inline uint32_t NextDay(uint32_t date) {
 
 // Where every 64th line starts, found the slow way, as the converter
 // hands it over.
-inline OutputLineIndex IndexOf(const std::string& bytes) {
+inline SharedLineIndex IndexOf(const std::string& bytes) {
     OutputLineIndex index;
     for (size_t at = 0; at < bytes.size();) {
         if (index.lineCount++ % OutputLineIndex::kStride == 0) {
@@ -41,7 +41,7 @@ inline OutputLineIndex IndexOf(const std::string& bytes) {
         at = end == std::string::npos ? bytes.size() : end + 2;
     }
     index.size = bytes.size();
-    return index;
+    return std::make_shared<const OutputLineIndex>(std::move(index));
 }
 
 class ChartFileTest : public zorvane::testing::TemporaryDirectoryTest {

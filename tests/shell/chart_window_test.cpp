@@ -3,6 +3,7 @@
 // the results view's line index handed over; a file the run is writing
 // charted once it is in place; the quotes check's buttons; and the charts
 // closed with the main window, whether read or still reading.
+#include <cstdio>
 #include <functional>
 
 #include <QAction>
@@ -18,11 +19,13 @@
 #include "chart_window.h"
 #include "fake_bars.h"
 #include "main_window.h"
+#include "results_view.h"
 #include "shell_fixtures.h"
 #include "window_controls.h"
 
 using namespace std::chrono_literals;
 using zorvane::ChartWindow;
+using zorvane::ResultsView;
 using zorvane::TForm1;
 using zorvane::chart::Anomaly;
 using zorvane::testing::ChartOpenerStandIn;
@@ -39,6 +42,8 @@ using zorvane::testing::ShowFiles;
 
 using OutputFilesAction = std::function<void(QPlainTextEdit& outputFiles)>;
 Q_DECLARE_METATYPE(OutputFilesAction)
+using FolderChange = std::function<void(QuoteFolder& folder)>;
+Q_DECLARE_METATYPE(FolderChange)
 
 namespace {
 
@@ -199,9 +204,13 @@ private slots:
 
     // The results view's file comes with the converter's line index; any
     // other file is indexed by its chart.
-    void theResultsViewsLineIndexGoesWithItsFile() {
+    // The chart of the file the results view shows shares the view's line
+    // index, which the view keeps using; any other file's chart, or one of
+    // a file changed since it was shown, finds the lines itself.
+    void theResultsViewsLineIndexIsSharedWithItsFilesChart() {
         ChartOpenerStandIn opener;
         Converted(true);
+        ResultsView& results = *Control<ResultsView>(*window_, "Memo2");
         PutCursorOn(OutputFiles(), 1);
         QTest::keyClick(&OutputFiles(), Qt::Key_Return);
         PutCursorOn(OutputFiles(), 0);
@@ -209,12 +218,41 @@ private slots:
 
         QCOMPARE(opener.openings.size(), size_t(2));
         QCOMPARE(opener.openings[0].path, PathOf("B.txt"));
-        QCOMPARE(opener.openings[0].index.lineCount, uint64_t(2));
-        QCOMPARE(opener.openings[0].index.size, uint64_t(folder_->read("B.txt").size()));
-        QCOMPARE(opener.openings[0].index.starts, std::vector<uint64_t>{0});
+        QVERIFY(opener.openings[0].index != nullptr);
+        QCOMPARE(opener.openings[0].index, results.sharedIndex(PathOf("B.txt")));
+        QCOMPARE(opener.openings[0].index->lineCount, uint64_t(2));
+        QCOMPARE(opener.openings[0].index->size, uint64_t(folder_->read("B.txt").size()));
+        QCOMPARE(opener.openings[0].index->starts, std::vector<uint64_t>{0});
+        QCOMPARE(results.lineCount(), 2);
+        QCOMPARE(results.line(1), folder_->read("B.txt").split('\r').at(1).mid(1));
         QCOMPARE(opener.openings[1].path, PathOf("A.txt"));
-        QCOMPARE(opener.openings[1].index.lineCount, uint64_t(0));
-        QVERIFY(opener.openings[1].index.starts.empty());
+        QVERIFY(opener.openings[1].index == nullptr);
+    }
+
+    void aChangedFileSharesNoIndex_data() {
+        QTest::addColumn<FolderChange>("change");
+        QTest::newRow("appended to") << FolderChange([](QuoteFolder& folder) {
+            QFile file(folder.filePath("B.txt"));
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write("B,D,20240102,1,1,1,1,1\r\n") > 0);
+        });
+        QTest::newRow("replaced by another") << FolderChange([](QuoteFolder& folder) {
+            const QByteArray bytes = folder.read("B.txt");
+            folder.write("other", bytes);
+            QVERIFY(::rename(QFile::encodeName(folder.filePath("other")).constData(),
+                             QFile::encodeName(folder.filePath("B.txt")).constData()) == 0);
+        });
+        QTest::newRow("removed") << FolderChange(
+            [](QuoteFolder& folder) { QVERIFY(QFile::remove(folder.filePath("B.txt"))); });
+    }
+
+    void aChangedFileSharesNoIndex() {
+        QFETCH(FolderChange, change);
+        Converted(true);
+        const ResultsView& results = *Control<ResultsView>(*window_, "Memo2");
+        QVERIFY(results.sharedIndex(PathOf("B.txt")) != nullptr);
+        change(*folder_);
+        QVERIFY(results.sharedIndex(PathOf("B.txt")) == nullptr);
     }
 
     // A file the run is rewriting is charted once the new one is in place.

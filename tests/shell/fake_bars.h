@@ -129,11 +129,11 @@ class ChartOpenerStandIn {
 public:
     struct Opening {
         std::string path;
-        OutputLineIndex index;
+        SharedLineIndex index;
     };
 
     ChartOpenerStandIn()
-        : previous_(ReplaceChartOpener([this](const std::string& path, OutputLineIndex index) {
+        : previous_(ReplaceChartOpener([this](const std::string& path, SharedLineIndex index) {
               openings.push_back({path, index});
               if (fail) {
                   throw IoError("File not found", path);
