@@ -179,7 +179,7 @@ void BarFile::buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, ui
     tally.line = firstLine;
     const uint64_t firstBlock = firstLine / kBlock;
     QuotesCheck check;
-    const auto take = [&](uint64_t start, std::string_view text) {
+    const auto take = [&](uint64_t start, PaddedLine text) {
         const uint64_t line = tally.line;
         if (!indexGiven_ && line % kBlock == 0) {
             builtStarts_.at(line / kBlock) = start;
@@ -209,8 +209,8 @@ void BarFile::buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, ui
     };
 
     // The buffer holds the line cut off by the end of the last piece, then
-    // the next piece; lines end at CR LF.
-    std::vector<char> buffer(kPiece);
+    // the next piece, then the padding; lines end at CR LF.
+    std::vector<char> buffer(kPiece + kLinePadding);
     size_t carried = 0;
     uint64_t bufferStart = startByte;  // where buffer[0] lies in the file
     uint64_t readTo = startByte;
@@ -232,7 +232,7 @@ void BarFile::buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, ui
         if (readTo >= endByte || tally.line >= lineLimit) {
             break;
         }
-        buffer.resize(carried + kPiece);
+        buffer.resize(carried + kPiece + kLinePadding);
         const size_t got = ReadAt(fd_, buffer.data() + carried,
                                   size_t(std::min<uint64_t>(kPiece, endByte - readTo)), readTo);
         if (got == 0) {
@@ -250,7 +250,7 @@ void BarFile::buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, ui
             const size_t lf = size_t(static_cast<const char*>(found) - bytes);
             if (lf > lineStart && bytes[lf - 1] == '\r') {
                 take(bufferStart + lineStart,
-                     std::string_view(bytes + lineStart, lf - 1 - lineStart));
+                     PaddedLine{std::string_view(bytes + lineStart, lf - 1 - lineStart)});
                 lineStart = lf + 1;
             }
             from = lf + 1;
@@ -263,12 +263,13 @@ void BarFile::buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, ui
         }
     }
     if (carried != 0 && tally.line < lineLimit) {
-        take(bufferStart, std::string_view(buffer.data(), carried));  // without a line end
+        // The last line, without a line end.
+        take(bufferStart, PaddedLine{std::string_view(buffer.data(), carried)});
     }
     // Lines the index counts (or the second part starts after) but the file
     // no longer holds are not bars.
     while (tally.line < padTo) {
-        take(fileSize_, {});
+        take(fileSize_, PaddedLine{});
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include "calendar_date.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zorvane::chart {
 
 namespace {
@@ -207,9 +211,172 @@ bool ParseDate(const char*& p, const char* end, uint32_t& date) {
     return IsCalendarDate(value);
 }
 
+#ifdef __SSE2__
+
+// A line of the usual shape, every field after the date plain digits with
+// at most one point, has its commas, points and digits found at once, in a
+// few vector compares. Each number is then read from where it starts and
+// none waits for the one before it: read in turn, where each field starts
+// hangs on where the one before ends, a chain of dependent loads that cost
+// more than the rest of the line. A line of any other shape is left to the
+// field-by-field reading, which is the rule: this way must agree with it
+// on every line it takes.
+constexpr size_t kVectorBytes = 64;
+static_assert(kLinePadding >= kVectorBytes);
+
+struct LineBytes {
+    uint64_t commas = 0;
+    uint64_t points = 0;
+    uint64_t digits = 0;
+};
+
+// Bit i stands for byte i from `p`, up to `size` bytes rounded up to
+// whole vectors.
+LineBytes KindsOfBytes(const char* p, size_t size) {
+    LineBytes kinds;
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i point = _mm_set1_epi8('.');
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    for (int i = 0; i < 4 && size_t(16 * i) < size; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, belowZero), _mm_cmplt_epi8(bytes, aboveNine));
+        const auto bits = [](__m128i found) {
+            return uint64_t(unsigned(_mm_movemask_epi8(found)));
+        };
+        kinds.commas |= bits(_mm_cmpeq_epi8(bytes, comma)) << (16 * i);
+        kinds.points |= bits(_mm_cmpeq_epi8(bytes, point)) << (16 * i);
+        kinds.digits |= bits(digit) << (16 * i);
+    }
+    return kinds;
+}
+
+// The lowest `count` bits: of a line's bytes, those before byte `count`.
+uint64_t LowBits(unsigned count) {
+    return count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+}
+
+// Bytes [start, end) of `line`, known to hold only digits and points.
+bool ReadField(const char* line, unsigned start, unsigned end, uint64_t points, double& value) {
+    const uint64_t point = points & LowBits(end) & ~LowBits(start);
+    if ((point & (point - 1)) != 0) {
+        return false;
+    }
+    const unsigned pointAt = point != 0 ? unsigned(std::countr_zero(point)) : end;
+    const int integerDigits = int(pointAt - start);
+    const int fraction = point != 0 ? int(end - pointAt - 1) : 0;
+    const int digits = integerDigits + fraction;
+    if (digits == 0) {
+        return false;
+    }
+    uint64_t mantissa = 0;
+    if (end - start <= 8) {
+        // The usual price: one word, the point taken out and the fraction's
+        // digits moved down onto it, read as one string of digits.
+        const uint64_t word = LoadWord(line + start);
+        const uint64_t integerBytes = LowBits(unsigned(8 * integerDigits));
+        mantissa = DigitsValue((word & integerBytes) | ((word >> 8) & ~integerBytes), digits);
+    } else {
+        if (integerDigits > 8 || fraction > 8) {
+            return false;
+        }
+        mantissa =
+            DigitsValue(LoadWord(line + start), integerDigits) * kIntegerPowersOfTen[fraction] +
+            DigitsValue(LoadWord(line + pointAt + 1), fraction);
+        if (mantissa > kMaxExactMantissa) {
+            return false;
+        }
+    }
+    value = double(mantissa) / kPowersOfTen[fraction];
+    return true;
+}
+
+bool ParseUsualLine(const char* line, size_t size, Bar& bar) {
+    if (size >= kVectorBytes) {
+        return false;
+    }
+    const unsigned length = unsigned(size);
+    const LineBytes kinds = KindsOfBytes(line, size);
+    const uint64_t commas = kinds.commas & LowBits(length);
+    // TICKER,D,YYYYMMDD, with the date's eight digits and the commas in place.
+    const unsigned tickerEnd = unsigned(std::countr_zero(commas));
+    const unsigned dateStart = tickerEnd + 3;
+    const unsigned pricesStart = dateStart + 9;
+    if (tickerEnd == 0 || pricesStart >= length || line[tickerEnd + 1] != 'D' ||
+        line[tickerEnd + 2] != ',') {
+        return false;
+    }
+    const uint64_t dateDigits = uint64_t(0xff) << dateStart;
+    if ((kinds.digits & dateDigits) != dateDigits || line[dateStart + 8] != ',') {
+        return false;
+    }
+    const auto date = uint32_t(DigitsValue(LoadWord(line + dateStart), 8));
+    if (!IsCalendarDate(date)) {
+        return false;
+    }
+    // Open, high, low, close and the volume if there is one, each up to the
+    // next comma or the end of the line; what follows the volume's comma is
+    // not read.
+    unsigned starts[5];
+    unsigned ends[5];
+    int fields = 0;
+    uint64_t after = commas & ~LowBits(pricesStart);
+    for (unsigned from = pricesStart; fields < 5; ++fields) {
+        starts[fields] = from;
+        if (after == 0) {
+            ends[fields++] = length;
+            break;
+        }
+        ends[fields] = unsigned(std::countr_zero(after));
+        from = ends[fields] + 1;
+        after &= after - 1;
+    }
+    if (fields < 4) {
+        return false;
+    }
+    const uint64_t read = LowBits(ends[fields - 1]) & ~LowBits(pricesStart);
+    if ((read & ~(kinds.digits | kinds.points | kinds.commas)) != 0) {
+        return false;  // blanks, signs, exponents or what is not a number
+    }
+    double* const values[] = {&bar.open, &bar.high, &bar.low, &bar.close, &bar.volume};
+    for (int i = 0; i < fields; ++i) {
+        if (!ReadField(line, starts[i], ends[i], kinds.points, *values[i])) {
+            return false;
+        }
+    }
+    bar.hasVolume = fields == 5;
+    bar.date = date;
+    bar.valid = true;
+    return true;
+}
+
+#endif
+
 }  // namespace
 
+Bar ParseBarLine(PaddedLine line) {
+    if (line.text.empty()) {
+        return {};  // a line the file no longer holds, as well
+    }
+#ifdef __SSE2__
+    if (Bar bar; ParseUsualLine(line.text.data(), line.text.size(), bar)) {
+        return bar;
+    }
+#endif
+    return ParseBarLineByFields(line.text);
+}
+
 Bar ParseBarLine(std::string_view line) {
+    if (line.size() >= kLinePadding) {
+        return ParseBarLineByFields(line);  // too long to be of the usual shape
+    }
+    char padded[2 * kLinePadding] = {};
+    std::memcpy(padded, line.data(), line.size());
+    return ParseBarLine(PaddedLine{std::string_view(padded, line.size())});
+}
+
+Bar ParseBarLineByFields(std::string_view line) {
     Bar bar;
     const char* p = line.data();
     const char* const end = p + line.size();

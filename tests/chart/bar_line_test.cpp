@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -88,21 +89,91 @@ const LineCase kLines[] = {
     {"ABC,D,20240101,1,2,0.5,1.5\nABC,D,20240102,1,2,0.5,1.5", false},
 };
 
+bool SameBar(const Bar& a, const Bar& b) {
+    return a.valid == b.valid && a.date == b.date && a.open == b.open && a.high == b.high &&
+           a.low == b.low && a.close == b.close && a.hasVolume == b.hasVolume &&
+           a.volume == b.volume;
+}
+
+// The line in a buffer whose bytes past its end look like more of it.
+Bar ParsedInBuffer(const std::string& line, const std::string& after) {
+    std::string buffer = line + after;
+    buffer.resize(buffer.size() + kLinePadding, '7');
+    return ParseBarLine(PaddedLine{std::string_view(buffer.data(), line.size())});
+}
+
+// Each way a line is read: on its own, in a buffer that goes on past it,
+// and a field at a time.
+using LineReading = std::function<Bar(const std::string& line)>;
+const std::pair<const char*, LineReading> kReadings[] = {
+    {"alone", [](const std::string& line) { return ParseBarLine(line); }},
+    {"in a buffer", [](const std::string& line) { return ParsedInBuffer(line, "9,1.5,2\r\n"); }},
+    {"by fields", [](const std::string& line) { return ParseBarLineByFields(line); }},
+};
+
 TEST(ParseBarLine, ReadsBarsAndRefusesAllElse) {
-    for (const LineCase& c : kLines) {
-        SCOPED_TRACE(c.line);
-        const Bar bar = ParseBarLine(c.line);
-        ASSERT_EQ(bar.valid, c.valid);
-        if (!c.valid) {
-            continue;
+    for (const auto& [way, read] : kReadings) {
+        for (const LineCase& c : kLines) {
+            SCOPED_TRACE(std::string(way) + ": " + c.line);
+            const Bar bar = read(c.line);
+            ASSERT_EQ(bar.valid, c.valid);
+            if (!c.valid) {
+                continue;
+            }
+            EXPECT_EQ(bar.date, c.date);
+            EXPECT_EQ(bar.open, c.open);
+            EXPECT_EQ(bar.high, c.high);
+            EXPECT_EQ(bar.low, c.low);
+            EXPECT_EQ(bar.close, c.close);
+            EXPECT_EQ(bar.hasVolume, c.hasVolume);
+            EXPECT_EQ(bar.volume, c.volume);
         }
-        EXPECT_EQ(bar.date, c.date);
-        EXPECT_EQ(bar.open, c.open);
-        EXPECT_EQ(bar.high, c.high);
-        EXPECT_EQ(bar.low, c.low);
-        EXPECT_EQ(bar.close, c.close);
-        EXPECT_EQ(bar.hasVolume, c.hasVolume);
-        EXPECT_EQ(bar.volume, c.volume);
+    }
+}
+
+// Lines put together from usual and unusual fields, of every length around
+// the 64 bytes the quick way reads at once: it must read each as the
+// field-by-field way does, whatever follows the line in its buffer.
+TEST(ParseBarLine, TheQuickWayAgreesWithTheFieldByFieldWay) {
+    std::mt19937_64 random(17);
+    const auto pick = [&random](std::initializer_list<const char*> choices) {
+        return std::string(choices.begin()[random() % choices.size()]);
+    };
+    const auto number = [&random, &pick] {
+        std::string text;
+        switch (random() % 8) {
+            case 0:
+                text =
+                    pick({"", ".", "-1.5", "+2", "1e3", " 4.25", "4.25 ", "1.2.3", "x", "0.000"});
+                break;
+            case 1:
+                text = std::to_string(random() % 1000000000000000000ull);  // too long for 8 digits
+                break;
+            default:
+                text = std::to_string(random() % 100000);
+                if (random() % 4 != 0) {
+                    text += '.' + std::to_string(random() % 100000).substr(0, random() % 6);
+                }
+        }
+        return text;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string line = pick({"ABC", "A", "LONGTICKER.X", "", " AB ", "A;B"}) + ',' +
+                           pick({"D", "D", "D", " D", "d", "DD"}) + ',' +
+                           pick({"20240229", "20240229", "20230229", "2024022", " 20240101",
+                                 "20241301", "2024010x"}) +
+                           ',';
+        const int fields = 3 + int(random() % 4);
+        for (int f = 0; f < fields; ++f) {
+            line += number() + (f + 1 < fields ? "," : "");
+        }
+        if (random() % 8 == 0) {
+            line += pick({",", ",,", ",x,y", ",  ", "\r", " "});
+        }
+        const std::string after = pick({"", "\r\n", "0123456789", ",1,2,3"});
+        const Bar byFields = ParseBarLineByFields(line);
+        ASSERT_TRUE(SameBar(ParsedInBuffer(line, after), byFields)) << line;
+        ASSERT_TRUE(SameBar(ParseBarLine(line), byFields)) << line;
     }
 }
 
