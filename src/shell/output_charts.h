@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include "conversion_control.h"
 #include "quote_entry.h"
 
 class QAction;

@@ -147,11 +147,7 @@ bool OutputLines::open(const std::string& path, OutputLineIndex index) {
         // Not an index of this kind of file; find the lines the slow way.
         return open(path);
     }
-    blocks_ = index.starts.size();
-    lineCount_ = index.lineCount;
-    size_ = index.size;
-    index_ = std::make_shared<const OutputLineIndex>(std::move(index));
-    ::fstat(fd_, &opened_);
+    adopt(std::move(index));
     fitToFile();
     return true;
 }
@@ -170,13 +166,17 @@ bool OutputLines::open(const std::string& path) {
         ++index.lineCount;
     });
     index.starts.shrink_to_fit();
+    adopt(std::move(index));
+    cutShort_ = false;
+    return true;
+}
+
+void OutputLines::adopt(OutputLineIndex index) {
     blocks_ = index.starts.size();
     lineCount_ = index.lineCount;
     size_ = index.size;
     index_ = std::make_shared<const OutputLineIndex>(std::move(index));
     ::fstat(fd_, &opened_);
-    cutShort_ = false;
-    return true;
 }
 
 SharedLineIndex OutputLines::sharedIndex(const std::string& path) const {

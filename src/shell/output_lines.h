@@ -71,6 +71,8 @@ private:
         uint64_t lastUse = 0;
     };
 
+    // Takes `index` as the open file's, as the file is now.
+    void adopt(OutputLineIndex index);
     const Block& block(uint64_t number);
     // Calls onLine(start, end) for each line from `from` on, up to `to` or
     // `maxLines` lines; returns where the bytes ended, short of `to` when
