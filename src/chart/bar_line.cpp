@@ -214,13 +214,13 @@ bool ParseDate(const char*& p, const char* end, uint32_t& date) {
 #ifdef __SSE2__
 
 // A line of the usual shape, every field after the date plain digits with
-// at most one point, has its commas, points and digits found at once, in a
-// few vector compares. Each number is then read from where it starts and
-// none waits for the one before it: read in turn, where each field starts
-// hangs on where the one before ends, a chain of dependent loads that cost
-// more than the rest of the line. A line of any other shape is left to the
-// field-by-field reading, which is the rule: this way must agree with it
-// on every line it takes.
+// at most one point, is read from a map of its bytes: where its commas,
+// points and digits are, found for the whole line in a few vector
+// compares. Each number is then read from where it starts, in one word
+// where it fits, with no look byte by byte for where it ends, and none
+// waits for the one before it to end. A line of any other shape is left
+// to the field-by-field reading, which is the rule: this way must agree
+// with it on every line it takes.
 constexpr size_t kVectorBytes = 64;
 static_assert(kLinePadding >= kVectorBytes);
 
