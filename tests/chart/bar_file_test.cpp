@@ -21,14 +21,9 @@ namespace {
 
 using testing::ChartFileTest;
 using testing::Line;
+using testing::SameBar;
 
 class BarFileTest : public ChartFileTest {};
-
-bool SameBar(const Bar& a, const Bar& b) {
-    return a.valid == b.valid && a.date == b.date && a.open == b.open && a.high == b.high &&
-           a.low == b.low && a.close == b.close && a.hasVolume == b.hasVolume &&
-           a.volume == b.volume;
-}
 
 // Small files of every shape: what each reads as.
 TEST_F(BarFileTest, ReadsFilesOfEveryShape) {

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "calendar_date.h"
+#include "chart_files.h"
 
 namespace zorvane::chart {
 namespace {
+
+using testing::SameBar;
 
 struct LineCase {
     const char* line;
@@ -88,12 +91,6 @@ const LineCase kLines[] = {
     // A line with a bare LF inside is one line: the converter ends lines in CR LF.
     {"ABC,D,20240101,1,2,0.5,1.5\nABC,D,20240102,1,2,0.5,1.5", false},
 };
-
-bool SameBar(const Bar& a, const Bar& b) {
-    return a.valid == b.valid && a.date == b.date && a.open == b.open && a.high == b.high &&
-           a.low == b.low && a.close == b.close && a.hasVolume == b.hasVolume &&
-           a.volume == b.volume;
-}
 
 // The line in a buffer whose bytes past its end look like more of it.
 Bar ParsedInBuffer(const std::string& line, const std::string& after) {

@@ -14,6 +14,13 @@
 
 namespace zorvane::chart::testing {
 
+// Every field alike.
+inline bool SameBar(const Bar& a, const Bar& b) {
+    return a.valid == b.valid && a.date == b.date && a.open == b.open && a.high == b.high &&
+           a.low == b.low && a.close == b.close && a.hasVolume == b.hasVolume &&
+           a.volume == b.volume;
+}
+
 // An output line with its CR LF; prices as written, so the test can say
 // exactly which text the file holds.
 inline std::string Line(uint32_t date, const std::string& prices) {
