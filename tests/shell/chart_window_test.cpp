@@ -28,6 +28,7 @@ using zorvane::ChartWindow;
 using zorvane::ResultsView;
 using zorvane::TForm1;
 using zorvane::chart::Anomaly;
+using zorvane::testing::Bytes;
 using zorvane::testing::ChartOpenerStandIn;
 using zorvane::testing::Click;
 using zorvane::testing::Control;
@@ -80,9 +81,7 @@ private:
     std::unique_ptr<QuoteFolder> folder_;
     std::unique_ptr<TForm1> window_;
 
-    std::string PathOf(const char* name) const {
-        return QFile::encodeName(folder_->filePath(name)).toStdString();
-    }
+    std::string PathOf(const char* name) const { return Bytes(folder_->filePath(name)); }
 
     // The main window on a.aqh and b.aqh.
     TForm1& Opened() {
@@ -174,7 +173,7 @@ private slots:
 
         // Another folder starts with no output files, and nothing to chart.
         QuoteFolder other;
-        window_->openFolder(QFile::encodeName(other.path()).toStdString());
+        window_->openFolder(Bytes(other.path()));
         QVERIFY(!ChartCommand().isEnabled());
     }
 

@@ -16,6 +16,7 @@
 
 using namespace std::chrono_literals;
 using zorvane::TForm1;
+using zorvane::testing::Bytes;
 using zorvane::testing::Control;
 using zorvane::testing::Convert;
 using zorvane::testing::CrLfLines;
@@ -23,19 +24,12 @@ using zorvane::testing::ErrorRecorder;
 using zorvane::testing::FolderDialogAnswer;
 using zorvane::testing::MemoLines;
 using zorvane::testing::OneDayQuotes;
+using zorvane::testing::OutputTooltip;
 using zorvane::testing::QuoteFolder;
 using zorvane::testing::ScratchSettings;
 using zorvane::testing::ShowFiles;
 
 namespace {
-
-QString OutputTooltip(const QWidget& window) {
-    return Control<QPlainTextEdit>(window, "Memo4")->toolTip();
-}
-
-std::string Bytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);

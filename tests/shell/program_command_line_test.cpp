@@ -7,6 +7,7 @@
 #include "shell_fixtures.h"
 #include "window_settings.h"
 
+using zorvane::testing::Bytes;
 using zorvane::testing::CrLfLines;
 using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
@@ -157,9 +158,8 @@ private slots:
         }
         if (settings == "remembered" || settings == "gone") {
             zorvane::UpdateFolderHistory([&](zorvane::FolderHistory& history) {
-                history.visit(QFile::encodeName(other.path()).toStdString());
-                history.setOutputFolder(QFile::encodeName(last->path()).toStdString(),
-                                        QFile::encodeName(output.path()).toStdString());
+                history.visit(Bytes(other.path()));
+                history.setOutputFolder(Bytes(last->path()), Bytes(output.path()));
             });
         } else if (!settings.isEmpty()) {
             QVERIFY(QDir().mkpath(QFileInfo(scratch.filePath()).path()));

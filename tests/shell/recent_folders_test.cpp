@@ -23,28 +23,19 @@ using namespace std::chrono_literals;
 using zorvane::FolderHistory;
 using zorvane::FolderRecord;
 using zorvane::TForm1;
+using zorvane::testing::Bytes;
 using zorvane::testing::Control;
 using zorvane::testing::ErrorRecorder;
 using zorvane::testing::FolderDialogAnswer;
 using zorvane::testing::ListEntries;
 using zorvane::testing::OneDayQuotes;
+using zorvane::testing::OutputTooltip;
 using zorvane::testing::QuoteFolder;
 using zorvane::testing::ScratchSettings;
 using zorvane::testing::ShowFiles;
+using zorvane::testing::ShownFolder;
 
 namespace {
-
-QString ShownFolder(const QWidget& window) {
-    return Control<QListView>(window, "ListBox1")->toolTip();
-}
-
-QString OutputTooltip(const QWidget& window) {
-    return Control<QPlainTextEdit>(window, "Memo4")->toolTip();
-}
-
-std::string Bytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 // The entries of the Recent folders menu as it shows them when opened.
 QList<QAction*> RecentEntries(const QWidget& window) {

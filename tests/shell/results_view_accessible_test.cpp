@@ -15,12 +15,13 @@
 #include "shell_fixtures.h"
 
 using zorvane::ResultsView;
+using zorvane::testing::Bytes;
 using zorvane::testing::QuoteFolder;
 
 namespace {
 
 std::string PathOf(const QuoteFolder& folder, const QByteArray& name) {
-    return QFile::encodeName(folder.filePath(name)).toStdString();
+    return Bytes(folder.filePath(name));
 }
 
 QAccessibleInterface* Accessible(QObject* object) {

@@ -12,12 +12,13 @@
 #include "shell_fixtures.h"
 
 using zorvane::ResultsView;
+using zorvane::testing::Bytes;
 using zorvane::testing::QuoteFolder;
 
 namespace {
 
 std::string PathOf(const QuoteFolder& folder, const QByteArray& name) {
-    return QFile::encodeName(folder.filePath(name)).toStdString();
+    return Bytes(folder.filePath(name));
 }
 
 // The smallest rectangle that holds every pixel in which the two differ.

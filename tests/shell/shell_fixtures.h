@@ -21,6 +21,11 @@
 
 namespace zorvane::testing {
 
+// A path as the program takes it: the file system's bytes.
+inline std::string Bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
 // Points XDG_CONFIG_HOME, where the window keeps its settings, at a fresh
 // folder for as long as it lives, and back at the one before afterwards.
 class ScratchSettings {

@@ -47,6 +47,16 @@ inline QStringList ListEntries(const QWidget& window) {
     return entries;
 }
 
+// The folder the list of quote files shows, and the output files view's
+// tooltip, which names the folder they are written to.
+inline QString ShownFolder(const QWidget& window) {
+    return Control<QListView>(window, "ListBox1")->toolTip();
+}
+
+inline QString OutputTooltip(const QWidget& window) {
+    return Control<QPlainTextEdit>(window, "Memo4")->toolTip();
+}
+
 inline QStringList MemoLines(const QWidget& window, const char* name) {
     const QString text = Control<QPlainTextEdit>(window, name)->toPlainText();
     return text.isEmpty() ? QStringList() : text.split('\n');

@@ -31,6 +31,7 @@
 
 using namespace std::chrono_literals;
 using zorvane::TForm1;
+using zorvane::testing::Bytes;
 using zorvane::testing::Click;
 using zorvane::testing::Control;
 using zorvane::testing::Convert;
@@ -43,12 +44,9 @@ using zorvane::testing::MemoLines;
 using zorvane::testing::OneDayQuotes;
 using zorvane::testing::QuoteFolder;
 using zorvane::testing::ShowFiles;
+using zorvane::testing::ShownFolder;
 
 namespace {
-
-QString ShownFolder(const QWidget& window) {
-    return Control<QListView>(window, "ListBox1")->toolTip();
-}
 
 QString NotFound(const QString& folder) {
     return "Zorvane`s directory \"" + folder + "\" cannot be opened: File not found.";
@@ -232,7 +230,7 @@ private slots:
         ErrorRecorder errors;
 
         const QString folder = QDir::currentPath() + '/' + name;
-        window.openFolder(QFile::encodeName(folder).toStdString());
+        window.openFolder(Bytes(folder));
         const QString message =
             "Zorvane`s directory \"" + folder + "\" cannot be opened: " + problem + '.';
         QCOMPARE(errors.messages, QStringList{message});
@@ -326,8 +324,7 @@ private slots:
     void aDroppedNameThatIsNotUtf8KeepsItsBytes() {
         QuoteFolder start;
         // Qt cannot spell this name, so the folder is made and read by its bytes.
-        const std::filesystem::path folder =
-            QFile::encodeName(start.path()).toStdString() + "/caf\xe9";
+        const std::filesystem::path folder = Bytes(start.path()) + "/caf\xe9";
         std::filesystem::create_directory(folder);
         const auto removeFolder = qScopeGuard([&] { std::filesystem::remove_all(folder); });
         std::ofstream(folder / "abc.aqh", std::ios::binary) << OneDayQuotes().toStdString();
@@ -355,7 +352,7 @@ private slots:
     void aFolderDeeperThanPathMaxWorksLikeAnyOther() {
         QFETCH(bool, dropped);
         QuoteFolder start;
-        const zorvane::testing::DeepFolder deep(QFile::encodeName(start.path()).toStdString());
+        const zorvane::testing::DeepFolder deep(Bytes(start.path()));
         deep.write("deep.aqh", OneDayQuotes().toStdString());
         TForm1& window = OpenWindow();
         ErrorRecorder errors;
