@@ -18,42 +18,31 @@ trap 'rm -rf "$folder"' EXIT
 export XDG_CONFIG_HOME="$folder/config"
 docs=$(pwd)/docs
 
-for scale in 1 1.5 2; do
+# shoot DRIVE SCALE SECONDS OUT: the program on a fresh copy of the sample
+# quotes, its clicks played as DRIVE says, the screen taken SECONDS later
+# and trimmed to the window into OUT.
+shoot() {
     rm -rf "$folder/quotes" && mkdir "$folder/quotes"
     cp examples/quotes/* "$folder/quotes"
-    case $scale in
-        1) out=$docs/screenshot.png ;;
-        *) out=$docs/screenshot-scale-$scale.png ;;
-    esac
     (
         cd "$folder/quotes"
         # shellcheck disable=SC2016
-        QT_SCALE_FACTOR=$scale QT_LOAD_TESTABILITY=1 ZORVANE_DRIVE=convert-wide \
+        QT_SCALE_FACTOR=$2 QT_LOAD_TESTABILITY=1 ZORVANE_DRIVE=$1 \
             LD_LIBRARY_PATH="$driver" xvfb-run -a -s "-screen 0 1600x900x24 -dpi 96" sh -c '
                 "$1" & program=$!
-                # Every converted file is followed by a pause of 1.5 s.
                 sleep "$2"
                 import -window root "$3"
-                kill "$program"' shot "$build/src/shell/zorvane" 10 "$folder/root.png"
+                kill "$program"' shot "$build/src/shell/zorvane" "$3" "$folder/root.png"
     )
     # The desktop around the window is black and bare: keep the window alone.
-    convert "$folder/root.png" -trim +repage "$out"
-    echo "$out"
-done
+    convert "$folder/root.png" -trim +repage "$4"
+    echo "$4"
+}
 
-# The chart alone: the driver hides the main window once the chart is open.
-rm -rf "$folder/quotes" && mkdir "$folder/quotes"
-cp examples/quotes/* "$folder/quotes"
-(
-    cd "$folder/quotes"
-    # shellcheck disable=SC2016
-    QT_LOAD_TESTABILITY=1 ZORVANE_DRIVE=chart \
-        LD_LIBRARY_PATH="$driver" xvfb-run -a -s "-screen 0 1600x900x24 -dpi 96" sh -c '
-            "$1" & program=$!
-            # Three files written, each followed by a pause of 1.5 s.
-            sleep "$2"
-            import -window root "$3"
-            kill "$program"' shot "$build/src/shell/zorvane" 12 "$folder/root.png"
-)
-convert "$folder/root.png" -trim +repage "$docs/chart.png"
-echo "$docs/chart.png"
+# Every converted file is followed by a pause of 1.5 s.
+shoot convert-wide 1 10 "$docs/screenshot.png"
+shoot convert-wide 1.5 10 "$docs/screenshot-scale-1.5.png"
+shoot convert-wide 2 10 "$docs/screenshot-scale-2.png"
+# The chart alone, once three files are written: the driver hides the main
+# window once the chart is open.
+shoot chart 1 12 "$docs/chart.png"
