@@ -38,20 +38,15 @@ std::string TemporaryName() {
 
 AtomicOutputFile::AtomicOutputFile(const OutputFolder& folder, std::string name,
                                    uint64_t expectedSize)
-    : folder_(folder),
-      directoryFd_(folder.fd()),
-      name_(std::move(name)),
-      expectedSize_(expectedSize) {}
-
-AtomicOutputFile::AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize)
-    : AtomicOutputFile(OutputFolder(directoryFd), std::move(name), expectedSize) {}
+    : folder_(folder), name_(std::move(name)), expectedSize_(expectedSize) {}
 
 AtomicOutputFile::~AtomicOutputFile() {
     discard();
 }
 
 void AtomicOutputFile::open() {
-    fd_ = CurrentFileSystem().openAt(directoryFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    refuseFolderThatKeepsNames();
+    fd_ = CurrentFileSystem().openAt(folder_.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
         anonymous_ = true;
         return;
@@ -64,13 +59,12 @@ void AtomicOutputFile::open() {
 }
 
 void AtomicOutputFile::openNamedTemporary() {
-    refuseFolderThatKeepsNames();
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
         // Known to the signal handler before it exists: whichever thread a
         // signal stops, the name is never present and unknown.
-        removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
-        fd_ = CurrentFileSystem().openAt(directoryFd_, name.c_str(),
+        removedOnSignal_ = TemporaryOnSignal(folder_.fd(), name.c_str());
+        fd_ = CurrentFileSystem().openAt(folder_.fd(), name.c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporaryName_ = std::move(name);
@@ -86,7 +80,8 @@ void AtomicOutputFile::openNamedTemporary() {
 
 // An append-only folder takes a new name but gives none up again, and an
 // immutable one takes none: the rename would fail and leave the temporary
-// for good, so neither is given one.
+// for good, so neither is given one. Refused before the first byte, so no
+// file's conversion is written only to be thrown away.
 void AtomicOutputFile::refuseFolderThatKeepsNames() const {
     if (folder_.keepsNames()) {
         ThrowIoError(EPERM);
@@ -94,11 +89,10 @@ void AtomicOutputFile::refuseFolderThatKeepsNames() const {
 }
 
 void AtomicOutputFile::linkUnderTemporaryName() {
-    refuseFolderThatKeepsNames();
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         std::string name = TemporaryName();
-        removedOnSignal_ = TemporaryOnSignal(directoryFd_, name.c_str());
-        if (CurrentFileSystem().linkOpenFile(fd_, directoryFd_, name.c_str()) == 0) {
+        removedOnSignal_ = TemporaryOnSignal(folder_.fd(), name.c_str());
+        if (CurrentFileSystem().linkOpenFile(fd_, folder_.fd(), name.c_str()) == 0) {
             temporaryName_ = std::move(name);
             return;
         }
@@ -159,7 +153,7 @@ void AtomicOutputFile::prepareForLargeOutput() {
 uint64_t AtomicOutputFile::openFileToReplace() {
     FileSystem& fileSystem = CurrentFileSystem();
     struct stat existing;
-    if (fileSystem.statusAt(directoryFd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (fileSystem.statusAt(folder_.fd(), name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(existing.st_mode)) {
         return 0;
     }
@@ -167,7 +161,7 @@ uint64_t AtomicOutputFile::openFileToReplace() {
         // Not followed, and not waited for, should it have been swapped for
         // a link or a FIFO since.
         replacedFd_ =
-            fileSystem.openAt(directoryFd_, name_.c_str(),
+            fileSystem.openAt(folder_.fd(), name_.c_str(),
                               O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
     }
     return uint64_t(existing.st_size);
@@ -225,7 +219,7 @@ void AtomicOutputFile::commit() {
     }
     FileSystem& fileSystem = CurrentFileSystem();
     struct stat existing;
-    if (fileSystem.statusAt(directoryFd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fileSystem.statusAt(folder_.fd(), name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             ThrowIoError(EISDIR);
         }
@@ -249,7 +243,7 @@ void AtomicOutputFile::commit() {
     if (closed != 0 && errno != EINTR) {
         ThrowIoError();
     }
-    if (fileSystem.renameAt(directoryFd_, temporaryName_.c_str(), directoryFd_, name_.c_str()) !=
+    if (fileSystem.renameAt(folder_.fd(), temporaryName_.c_str(), folder_.fd(), name_.c_str()) !=
         0) {
         ThrowIoError();
     }
@@ -264,7 +258,7 @@ void AtomicOutputFile::takeOverFrom(const struct stat& existing) {
     if ((existing.st_mode & 0222) == 0) {
         ThrowIoError(EACCES);
     }
-    if (fileSystem.accessAt(directoryFd_, name_.c_str(), W_OK) != 0) {
+    if (fileSystem.accessAt(folder_.fd(), name_.c_str(), W_OK) != 0) {
         ThrowIoError();
     }
     // A user replacing his own output mostly finds owner, group and mode as
@@ -287,7 +281,7 @@ void AtomicOutputFile::takeOverFrom(const struct stat& existing) {
     }
     // After the mode, which on a file with an access control list sets its
     // mask: the list carried over brings its own.
-    TakeOverSecurityAttributes(directoryFd_, name_.c_str(), fd_, folder_.givesAccessControlList());
+    TakeOverSecurityAttributes(folder_.fd(), name_.c_str(), fd_, folder_.givesAccessControlList());
 }
 
 void AtomicOutputFile::discard() noexcept {
@@ -298,7 +292,7 @@ void AtomicOutputFile::discard() noexcept {
         fd_ = -1;
     }
     if (!temporaryName_.empty()) {
-        fileSystem.unlinkAt(directoryFd_, temporaryName_.c_str());
+        fileSystem.unlinkAt(folder_.fd(), temporaryName_.c_str());
         temporaryName_.clear();
     }
     removedOnSignal_ = {};

@@ -22,8 +22,6 @@ public:
     // `expectedSize`, where known, is about as many bytes as the output will
     // hold: a large output reserves its blocks in advance.
     AtomicOutputFile(const OutputFolder& folder, std::string name, uint64_t expectedSize = 0);
-    // In a folder read for this file alone.
-    AtomicOutputFile(int directoryFd, std::string name, uint64_t expectedSize = 0);
     ~AtomicOutputFile() override;
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
@@ -55,7 +53,6 @@ private:
     void closeFileToReplace() noexcept;
 
     const OutputFolder folder_;
-    int directoryFd_;
     std::string name_;
     const uint64_t expectedSize_;
     int fd_ = -1;

@@ -58,7 +58,7 @@ protected:
     // Writes `bytes` to out.txt and commits; returns the error text, if any.
     std::optional<std::string> replace(const std::string& bytes) {
         try {
-            AtomicOutputFile output(directoryFd(), "out.txt");
+            AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt");
             output.write(bytes.data(), bytes.size());
             output.commit();
         } catch (const IoError& error) {
@@ -103,7 +103,7 @@ private:
 
 TEST_P(AtomicOutput, CommitPutsTheBytesInPlace) {
     {
-        AtomicOutputFile output(directoryFd(), "out.txt");
+        AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt");
         output.write("first\r\n", 7);
         output.write("", 0);
         output.write("second\r\n", 8);
@@ -118,7 +118,7 @@ TEST_P(AtomicOutput, CommitPutsTheBytesInPlace) {
 TEST_P(AtomicOutput, CommitWithoutBytesGivesAnEmptyFile) {
     writeFile("out.txt", "earlier\r\n");
     {
-        AtomicOutputFile output(directoryFd(), "out.txt");
+        AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt");
         output.commit();
     }
     EXPECT_EQ(readFile("out.txt"), "");
@@ -127,7 +127,7 @@ TEST_P(AtomicOutput, CommitWithoutBytesGivesAnEmptyFile) {
 
 TEST_P(AtomicOutput, TruncateCutsBackWhatWasWritten) {
     {
-        AtomicOutputFile output(directoryFd(), "out.txt");
+        AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt");
         output.write("abcdef", 6);
         output.truncate(3);
         output.write("XY", 2);
@@ -159,7 +159,7 @@ TEST_P(AtomicOutput, ReservedRoomEndsWithTheBytesWritten) {
             bytes[i] = char('a' + i / 4096 % 26);
         }
         {
-            AtomicOutputFile output(directoryFd(), "out.txt", c.expected);
+            AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt", c.expected);
             output.write(bytes.data(), bytes.size());
             if (c.cutTo) {
                 output.truncate(*c.cutTo);
@@ -184,7 +184,7 @@ TEST_P(AtomicOutput, UncommittedLeavesTheEarlierFileAndNothingElse) {
             writeFile("out.txt", "earlier\r\n");
         }
         {
-            AtomicOutputFile output(directoryFd(), "out.txt");
+            AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt");
             output.write("new bytes", 9);
         }
         EXPECT_EQ(names(), earlier ? Strings{"out.txt"} : Strings{});
@@ -214,7 +214,7 @@ TEST_P(AtomicOutput, KilledPartWayLeavesTheEarlierFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         try {
-            AtomicOutputFile output(directoryFd(), "out.txt");
+            AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt");
             output.write("new bytes", 9);
             ::_exit(0);  // as a kill would: no destructor, no commit
         } catch (...) {
@@ -329,7 +329,7 @@ TEST_P(AtomicOutput, DeadlySignalPartWayRemovesTheTemporary) {
         if (child == 0) {
             RemoveTemporariesOnDeadlySignals();
             try {
-                AtomicOutputFile output(directoryFd(), "out.txt");
+                AtomicOutputFile output(OutputFolder(directoryFd()), "out.txt");
                 output.write("new bytes", 9);
                 ::raise(signal);
             } catch (...) {
@@ -447,7 +447,7 @@ TEST_P(AtomicOutput, FolderDefaultListDoesNotWidenAReplacedFile) {
         GTEST_SKIP() << *why;
     }
     {
-        AtomicOutputFile fresh(directoryFd(), "fresh.txt");
+        AtomicOutputFile fresh(OutputFolder(directoryFd()), "fresh.txt");
         fresh.commit();
     }
     ASSERT_NE(testing::AttributeOf(pathOf("fresh.txt"), testing::kAccessAcl), std::nullopt)
