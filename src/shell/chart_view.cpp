@@ -74,9 +74,7 @@ void ChartView::setSource(chart::BarSource* source) {
 
 void ChartView::refresh() {
     scale_.setBars(source_ != nullptr ? source_->barCount() : 0);
-    if (following_) {
-        scale_.fitAll();
-    }
+    ready_ = source_ != nullptr ? source_->barsReady() : 0;
     layoutAreas();
     updateReadout();
     update();
@@ -126,7 +124,7 @@ void ChartView::layoutAreas() {
 }
 
 const ChartView::Shown& ChartView::shown() const {
-    const uint64_t ready = source_ != nullptr ? source_->barsReady() : 0;
+    const uint64_t ready = ready_;
     if (shown_.origin == scale_.origin() && shown_.barsPerPixel == scale_.barsPerPixel() &&
         shown_.width == scale_.width() && shown_.ready == ready && shown_.bars == scale_.bars()) {
         return shown_;
@@ -217,6 +215,7 @@ void ChartView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kChartBackground);
     const Shown& bars = shown();
+    // A price mark every three lines of text at the most.
     const PriceTicks ticks =
         ChoosePriceTicks(bars.low, bars.high, priceArea_.height() / (fontMetrics().height() * 3));
     for (int i = 0; i < ticks.count && bars.any; ++i) {
@@ -237,14 +236,14 @@ void ChartView::paintEvent(QPaintEvent*) {
         paintColumns(canvas);
     }
     canvas.drawOn(painter);
-    paintAxes(painter);
+    paintAxes(painter, ticks);
     if (!bars.any) {
         painter.setPen(kAxisColour);
         const bool reading = source_ != nullptr && source_->barsReady() < source_->barCount();
         painter.drawText(priceArea_, Qt::AlignCenter,
                          reading ? QStringLiteral("Reading\u2026") : QStringLiteral("No bars"));
     }
-    paintCrosshair(painter);
+    paintCrosshair(painter, ticks);
 }
 
 void ChartView::paintCandles(ChartCanvas& canvas) const {
@@ -301,7 +300,7 @@ void ChartView::paintColumns(ChartCanvas& canvas) const {
     }
 }
 
-void ChartView::paintAxes(QPainter& painter) const {
+void ChartView::paintAxes(QPainter& painter, const PriceTicks& priceTicks) const {
     const Shown& bars = shown();
     const QFontMetrics metrics = fontMetrics();
     painter.setPen(kAxisColour);
@@ -309,14 +308,12 @@ void ChartView::paintAxes(QPainter& painter) const {
     const int labelX = axisX + kMargin;
     painter.fillRect(axisX, priceArea_.top(), 1, priceArea_.height(), kAxisColour);
     if (bars.any) {
-        const PriceTicks ticks =
-            ChoosePriceTicks(bars.low, bars.high, priceArea_.height() / (metrics.height() * 3));
-        for (int i = 0; i < ticks.count; ++i) {
-            const double price = ticks.first + i * ticks.step;
+        for (int i = 0; i < priceTicks.count; ++i) {
+            const double price = priceTicks.first + i * priceTicks.step;
             const int y = yOfPrice(price);
             painter.fillRect(axisX, y, 3, 1, kAxisColour);
             painter.drawText(QPoint(labelX, y + metrics.ascent() / 2),
-                             QString::number(price, 'f', ticks.decimals));
+                             QString::number(price, 'f', priceTicks.decimals));
         }
     }
     if (!volumeArea_.isEmpty()) {
@@ -357,7 +354,7 @@ void ChartView::paintAxes(QPainter& painter) const {
     }
 }
 
-void ChartView::paintCrosshair(QPainter& painter) const {
+void ChartView::paintCrosshair(QPainter& painter, const PriceTicks& priceTicks) const {
     const QRect plot = priceArea_.united(volumeArea_);
     if (!mouse_ || !plot.contains(*mouse_) || dragFrom_) {
         return;
@@ -374,9 +371,7 @@ void ChartView::paintCrosshair(QPainter& painter) const {
                                              (priceArea_.height() - 1) * (bars.high - bars.low);
         // One decimal finer than the axis, and at least cents.
         const QFontMetrics metrics = fontMetrics();
-        const PriceTicks ticks =
-            ChoosePriceTicks(bars.low, bars.high, priceArea_.height() / (metrics.height() * 3));
-        const QString text = QString::number(price, 'f', std::max(2, ticks.decimals + 1));
+        const QString text = QString::number(price, 'f', std::max(2, priceTicks.decimals + 1));
         const QRect box(priceArea_.right() + 2, at.y() - metrics.height() / 2,
                         metrics.horizontalAdvance(text) + 2 * kMargin, metrics.height());
         painter.fillRect(box, kAxisColour);

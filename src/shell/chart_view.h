@@ -22,6 +22,7 @@
 
 #include "bar_source.h"
 #include "chart_scale.h"
+#include "chart_ticks.h"
 
 namespace zorvane {
 
@@ -100,8 +101,9 @@ private:
 
     void paintCandles(ChartCanvas& canvas) const;
     void paintColumns(ChartCanvas& canvas) const;
-    void paintAxes(QPainter& painter) const;
-    void paintCrosshair(QPainter& painter) const;
+    // Both with the price pane's marks, as the paint chose them.
+    void paintAxes(QPainter& painter, const PriceTicks& priceTicks) const;
+    void paintCrosshair(QPainter& painter, const PriceTicks& priceTicks) const;
 
     chart::BarSource* source_ = nullptr;
     ChartScale scale_;
@@ -110,6 +112,11 @@ private:
     QRect priceArea_;
     QRect volumeArea_;
     QRect dateArea_;
+    // The bars ready at the last refresh(). What is drawn is read for this,
+    // not for what the reading thread has ready now: that moves on within
+    // a paint, which would read the bars again halfway through it and drop
+    // the ones the paint is drawing.
+    uint64_t ready_ = 0;
     mutable Shown shown_;
     std::optional<QPoint> mouse_;
     std::optional<QPoint> dragFrom_;

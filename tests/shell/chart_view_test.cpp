@@ -131,6 +131,12 @@ private slots:
         QCOMPARE(image.pixelColor(view.xOfBar(5000), y), kRisingColour);
         QCOMPARE(image.pixelColor(view.xOfBar(15000), y), kChartBackground);
         QVERIFY(view.scale().fitsAll());
+
+        // Read on, but not yet refreshed: the paint draws what it drew.
+        bars_->setReady(20000);
+        QCOMPARE(Drawn(view).pixelColor(view.xOfBar(15000), y), kChartBackground);
+        view.refresh();
+        QCOMPARE(Drawn(view).pixelColor(view.xOfBar(15000), y), kRisingColour);
     }
 
     void theVolumePaneIsThereOnlyForVolumes() {
