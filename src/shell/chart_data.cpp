@@ -7,18 +7,19 @@ namespace zorvane {
 
 namespace {
 
+// The program's: the file read as written.
+ChartData OpenBarFile(const std::string& path, SharedLineIndex index) {
+    auto file = std::make_unique<chart::BarFile>(path, std::move(index));
+    chart::BarFile& bars = *file;
+    return {std::move(file), [&bars](const StopFlag& stop) { bars.build(stop); }};
+}
+
 Replaceable<ChartOpener>& CurrentOpener() {
     static Replaceable<ChartOpener> opener(OpenBarFile);
     return opener;
 }
 
 }  // namespace
-
-ChartData OpenBarFile(const std::string& path, SharedLineIndex index) {
-    auto file = std::make_unique<chart::BarFile>(path, std::move(index));
-    chart::BarFile& bars = *file;
-    return {std::move(file), [&bars](const StopFlag& stop) { bars.build(stop); }};
-}
 
 ChartData OpenChartData(const std::string& path, SharedLineIndex index) {
     return CurrentOpener()(path, std::move(index));

@@ -23,9 +23,6 @@ struct ChartData {
 // of it when the window has one, else null. Throws IoError naming the file.
 using ChartOpener = std::function<ChartData(const std::string& path, SharedLineIndex index)>;
 
-// The program's: the file read as written.
-ChartData OpenBarFile(const std::string& path, SharedLineIndex index);
-
 // Opens through the opener in place: the program's, or a test's bars.
 ChartData OpenChartData(const std::string& path, SharedLineIndex index);
 // Returns the opener replaced.

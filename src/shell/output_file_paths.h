@@ -24,7 +24,6 @@ public:
     // file names.
     void append(const std::string& path, const std::string& name);
     void clear();
-    bool empty() const { return paths_.empty(); }
 
     // The file the user points at: the line the cursor was put on in the
     // view, while it is shown; else the last one written.
