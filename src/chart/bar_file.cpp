@@ -9,6 +9,7 @@
 
 #include "bar_line.h"
 #include "io_error.h"
+#include "path_walk.h"
 
 namespace zorvane::chart {
 
@@ -16,41 +17,36 @@ namespace {
 
 constexpr uint64_t kBlock = SummaryLevels::kFinestBars;
 
-int OpenForReading(const std::string& path) {
+// The file, of any path length, and its size.
+int OpenForReading(const std::string& path, uint64_t& size) {
     // Not blocking: a FIFO in place of the file is refused below, not waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenPath(AT_FDCWD, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         ThrowIoErrorAbout(path);
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = errno;
+    const int error = ::fstat(fd, &status) != 0 ? errno : !S_ISREG(status.st_mode) ? EACCES : 0;
+    if (error != 0) {
         ::close(fd);
-        ThrowIoErrorAbout(path, S_ISREG(status.st_mode) ? error : EACCES);
+        ThrowIoErrorAbout(path, error);
     }
+    size = uint64_t(status.st_size);
     return fd;
-}
-
-uint64_t FileSize(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 ? uint64_t(status.st_size) : 0;
 }
 
 }  // namespace
 
 BarFile::BarFile(const std::string& path, SharedLineIndex index)
-    : path_(path), fd_(OpenForReading(path)), reader_(fd_) {
+    : path_(path), fd_(OpenForReading(path, fileSize_)), reader_(fd_) {
     // An index that does not fit its own line count is no index of this
     // kind of file: the lines are found as build() reads them.
-    indexGiven_ = index != nullptr && (index->lineCount != 0 || !index->starts.empty()) &&
-                  index->starts.size() == (index->lineCount + kBlock - 1) / kBlock;
+    indexGiven_ = index != nullptr && index->fitsItsLines();
     uint64_t maxLines = 0;
     if (indexGiven_) {
         given_ = std::move(index);
         fileSize_ = given_->size;
         maxLines = given_->lineCount;
     } else {
-        fileSize_ = FileSize(fd_);
         maxLines = fileSize_ / 2 + 1;  // every line but the last ends in CR LF
         builtStarts_ = ChunkedArray<uint64_t>(maxLines / kBlock + 1);
     }

@@ -65,6 +65,9 @@ private:
     // made up as lines that are not bars, up to `padTo`.
     void buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, uint64_t lineLimit,
                    Split* split, bool first, const StopFlag& stop);
+    // Finds where the second part starts, if it can start after what the
+    // first part has claimed, and builds it.
+    void buildSecondPart(Tally& tally, Split& split, uint64_t lineLimit, const StopFlag& stop);
     // Where the second part could start: a line that starts a large bucket,
     // about half-way through the file. False when there is none.
     bool findSplit(uint64_t& byte, uint64_t& line, const StopFlag& stop) const;
@@ -86,8 +89,8 @@ private:
     uint32_t lastDateBefore(uint64_t block) const;
 
     std::string path_;
+    uint64_t fileSize_ = 0;  // before fd_, whose opening sets it
     int fd_ = -1;
-    uint64_t fileSize_ = 0;
 
     // The index as given, or as build() makes it.
     bool indexGiven_ = false;

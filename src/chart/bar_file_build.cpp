@@ -4,18 +4,20 @@
 // fill in buckets of their own up to that level; the few above it that
 // span both parts, and the check of the second part's first valid bar
 // against the first part's last, are done once both are through.
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "bar_file.h"
 #include "bar_line.h"
+#include "full_read.h"
+#include "io_error.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -32,23 +34,6 @@ constexpr unsigned kSplitLevel = 6;
 constexpr uint64_t kSplitLines = kBlock << (SummaryLevels::kLevelBits * kSplitLevel);
 // Below this a second thread costs more than it saves.
 constexpr uint64_t kSplitMinimumBytes = 16 << 20;
-
-// Reads up to `size` bytes; fewer only at the end of the file, or where it
-// cannot be read any more, which ends it as well.
-size_t ReadAt(int fd, char* into, size_t size, uint64_t offset) {
-    size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::pread(fd, into + filled, size - filled, off_t(offset + filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        filled += size_t(got);
-    }
-    return filled;
-}
 
 // Bits set in a 16-bit mask; the build assumes no POPCNT instruction, and
 // the library's fallback is a call.
@@ -146,7 +131,7 @@ bool BarFile::findSplit(uint64_t& byte, uint64_t& line, const StopFlag& stop) co
             return false;
         }
         const size_t want = size_t(std::min<uint64_t>(kPiece, middle - at));
-        const size_t got = ReadAt(fd_, buffer.data(), want, at);
+        const size_t got = ReadFullyAt(fd_, buffer.data(), want, at);
         count += CountLineEnds(buffer.data(), got, before);
         if (got < want || got == 0) {
             return false;
@@ -157,7 +142,7 @@ bool BarFile::findSplit(uint64_t& byte, uint64_t& line, const StopFlag& stop) co
     const uint64_t target = (count / kSplitLines + 1) * kSplitLines;
     for (uint64_t at = middle; at < fileSize_;) {
         const size_t got =
-            ReadAt(fd_, buffer.data(), size_t(std::min<uint64_t>(kPiece, fileSize_ - at)), at);
+            ReadFullyAt(fd_, buffer.data(), size_t(std::min<uint64_t>(kPiece, fileSize_ - at)), at);
         for (size_t i = 0; i < got; ++i) {
             if (buffer[i] == '\n' && before == '\r' && ++count == target) {
                 byte = at + i + 1;
@@ -233,8 +218,13 @@ void BarFile::buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, ui
             break;
         }
         buffer.resize(carried + kPiece + kLinePadding);
-        const size_t got = ReadAt(fd_, buffer.data() + carried,
-                                  size_t(std::min<uint64_t>(kPiece, endByte - readTo)), readTo);
+        const size_t want = size_t(std::min<uint64_t>(kPiece, endByte - readTo));
+        const size_t got = ReadFullyAt(fd_, buffer.data() + carried, want, readTo);
+        if (got < want && errno != 0) {
+            // A file cut short ends the chart where it ends; one that can
+            // no longer be read is an error, not a chart that stops there.
+            ThrowIoErrorAbout(path_);
+        }
         if (got == 0) {
             break;
         }
@@ -273,6 +263,23 @@ void BarFile::buildPart(Tally& tally, uint64_t startByte, uint64_t firstLine, ui
     }
 }
 
+void BarFile::buildSecondPart(Tally& tally, Split& split, uint64_t lineLimit,
+                              const StopFlag& stop) {
+    uint64_t byte = 0;
+    uint64_t line = 0;
+    const bool found = findSplit(byte, line, stop);
+    {
+        const std::lock_guard<std::mutex> lock(split.mutex);
+        split.settled = true;
+        if (!found || split.claimedTo > byte) {
+            return;  // the first part takes the whole file
+        }
+        split.byte = byte;
+        split.line = line;
+    }
+    buildPart(tally, byte, line, lineLimit, nullptr, false, stop);
+}
+
 void BarFile::build(const StopFlag& stop) {
     if (buildStarted_) {
         return;
@@ -284,30 +291,36 @@ void BarFile::build(const StopFlag& stop) {
     Tally secondPart;
     Split split;
     std::thread second;
+    std::exception_ptr secondFailed;
     if (fileSize_ >= kSplitMinimumBytes) {
         try {
-            second = std::thread([&] {
-                uint64_t byte = 0;
-                uint64_t line = 0;
-                const bool found = findSplit(byte, line, stop);
-                {
-                    const std::lock_guard<std::mutex> lock(split.mutex);
-                    split.settled = true;
-                    if (!found || split.claimedTo > byte) {
-                        return;  // the first part takes the whole file
-                    }
-                    split.byte = byte;
-                    split.line = line;
+            second = std::thread([&]() noexcept {
+                try {
+                    buildSecondPart(secondPart, split, lineLimit, stop);
+                } catch (...) {
+                    secondFailed = std::current_exception();
                 }
-                buildPart(secondPart, byte, line, lineLimit, nullptr, false, stop);
             });
         } catch (const std::system_error&) {
             // No second thread: one does it all.
         }
     }
+    // The second part works on what lives here: it is waited for however
+    // the first part ends, an error included.
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    } joined{second};
     buildPart(firstPart, 0, 0, lineLimit, second.joinable() ? &split : nullptr, true, stop);
     if (second.joinable()) {
         second.join();
+    }
+    if (secondFailed) {
+        std::rethrow_exception(secondFailed);
     }
     if (stop.requested()) {
         return;

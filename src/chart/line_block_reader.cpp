@@ -1,10 +1,9 @@
 #include "line_block_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "full_read.h"
 
 namespace zorvane::chart {
 
@@ -20,19 +19,8 @@ constexpr uint64_t kPiece = 64 * 1024;
 uint64_t LineBlockReader::append(uint64_t offset, uint64_t size) {
     const size_t before = bytes_.size();
     bytes_.resize(before + size_t(size));
-    uint64_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::pread(fd_, bytes_.data() + before + filled, size_t(size - filled),
-                                    off_t(offset + filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        filled += uint64_t(got);
-    }
-    bytes_.resize(before + size_t(filled));
+    const size_t filled = ReadFullyAt(fd_, bytes_.data() + before, size_t(size), offset);
+    bytes_.resize(before + filled);
     return filled;
 }
 

@@ -33,6 +33,9 @@ struct OutputLineIndex {
     std::vector<uint64_t> starts;
     uint64_t lineCount = 0;
     uint64_t size = 0;
+
+    // One start for every kStride lines, as an index of a file must have.
+    bool fitsItsLines() const { return starts.size() == (lineCount + kStride - 1) / kStride; }
 };
 
 // An index once its file is written. It is never changed again, so all who

@@ -17,6 +17,10 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
+bool WrittenSince(const timespec& modified, const timespec& changed, const struct stat& now) {
+    return !SameTime(now.st_mtim, modified) || !SameTime(now.st_ctim, changed);
+}
+
 InputFile::InputFile(int directoryFd, const std::string& name) {
     FileSystem& fileSystem = CurrentFileSystem();
     // Without O_NONBLOCK the open itself would wait for a FIFO's writer.
@@ -69,10 +73,7 @@ void InputFile::checkUnchanged() const {
         ThrowIoError();
     }
     const uint64_t size = uint64_t(now.st_size);
-    // ctime as well: a program that writes the file over may put its
-    // modification time back, but cannot do the same to its change time.
-    const bool timesKept = SameTime(now.st_mtim, modified_) && SameTime(now.st_ctim, changed_);
-    if (size < size_ || (size == size_ && !timesKept)) {
+    if (size < size_ || (size == size_ && WrittenSince(modified_, changed_, now))) {
         throw IoError(kFileChangedText);
     }
 }

@@ -8,6 +8,11 @@
 
 namespace zorvane {
 
+// Whether a file was written since a look that found these times. The
+// change time as well: a program that writes a file over may put its
+// modification time back, but cannot do the same to its change time.
+bool WrittenSince(const timespec& modified, const timespec& changed, const struct stat& now);
+
 // A quote file opened for reading. Anything but a regular file, or a link
 // to one, fails with "File access denied" before a byte is read: a FIFO
 // would block the program and a device such as /dev/zero never ends.

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "full_read.h"
+#include "input_file.h"
 #include "path_walk.h"
 #include "quote_rules.h"
 
@@ -143,7 +144,7 @@ bool OutputLines::open(const std::string& path, OutputLineIndex index) {
     if (fd_ < 0) {
         return false;
     }
-    if (index.starts.size() != (index.lineCount + kStride - 1) / kStride) {
+    if (!index.fitsItsLines()) {
         // Not an index of this kind of file; find the lines the slow way.
         return open(path);
     }
@@ -194,8 +195,7 @@ SharedLineIndex OutputLines::sharedIndex(const std::string& path) const {
     const bool same = ::fstat(fd, &named) == 0 && named.st_dev == opened_.st_dev &&
                       named.st_ino == opened_.st_ino && named.st_size == opened_.st_size &&
                       uint64_t(named.st_size) == index_->size &&
-                      named.st_mtim.tv_sec == opened_.st_mtim.tv_sec &&
-                      named.st_mtim.tv_nsec == opened_.st_mtim.tv_nsec;
+                      !WrittenSince(opened_.st_mtim, opened_.st_ctim, named);
     ::close(fd);
     return same ? index_ : nullptr;
 }
@@ -353,20 +353,11 @@ uint64_t OutputLines::linesIn(uint64_t blockNumber, uint64_t size) {
 }
 
 uint64_t OutputLines::readAt(char* into, uint64_t size, uint64_t offset) {
-    uint64_t filled = 0;
-    while (filled < size) {
-        const ssize_t got =
-            ::pread(fd_, into + filled, size_t(size - filled), off_t(offset + filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            // The file ends sooner than it did, or cannot be read any more:
-            // what is missing shows as nothing.
-            cutShort_ = true;
-            break;
-        }
-        filled += uint64_t(got);
+    const uint64_t filled = ReadFullyAt(fd_, into, size_t(size), offset);
+    if (filled < size) {
+        // The file ends sooner than it did, or cannot be read any more:
+        // what is missing shows as nothing.
+        cutShort_ = true;
     }
     return filled;
 }

@@ -3,6 +3,7 @@
 // window reading while the build runs.
 #include "bar_file.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "chart_files.h"
+#include "deep_folder.h"
 #include "io_error.h"
 #include "memory_streams.h"
 #include "quote_file_converter.h"
@@ -197,6 +199,19 @@ TEST_F(BarFileTest, MissingFileIsAnErrorNamingIt) {
     }
     makeDirectory("DIR.txt");
     EXPECT_THROW(BarFile(pathOf("DIR.txt")), IoError);
+}
+
+// Output folders may lie deeper than the system names in one call; the
+// results view shows their files, and the chart opens them too.
+TEST_F(BarFileTest, OpensAFileInAFolderDeeperThanPathMax) {
+    const zorvane::testing::DeepFolder deep(dir());
+    deep.write("ABC.txt", Line(20240102, "1,2,0.5,1.5,10") + Line(20240103, "2,3,1,2.5,20"));
+    ASSERT_GT(deep.path().size(), size_t(PATH_MAX));
+    BarFile file(deep.path() + "/ABC.txt");
+    StopFlag stop;
+    file.build(stop);
+    EXPECT_EQ(file.barCount(), 2u);
+    EXPECT_EQ(file.lastDate(), 20240103u);
 }
 
 TEST_F(BarFileTest, StopEndsTheBuildEarly) {
