@@ -20,45 +20,6 @@ namespace {
 // a rescan.
 constexpr size_t kFilesPerRun = 500;
 
-// Passes every call on, counting the files the run has dealt with, so that
-// after an error the watch knows which file failed and where to go on.
-class CountingViews final : public ConversionViews {
-public:
-    explicit CountingViews(ConversionViews& views) : views_(views) {}
-
-    size_t filesDone() const { return filesDone_; }
-    int errorFiles() const { return errorFiles_; }
-
-    void clearForRun() override { views_.clearForRun(); }
-    void appendErrorFile(const std::string& entryName) override {
-        ++filesDone_, ++errorFiles_;
-        views_.appendErrorFile(entryName);
-    }
-    void sameOutputFile(const QuoteEntry& skipped, const QuoteEntry& converted) override {
-        ++filesDone_, ++errorFiles_;
-        views_.sameOutputFile(skipped, converted);
-    }
-    void setStatus(const std::string& text) override { views_.setStatus(text); }
-    void showResults(const std::string& outputPath, OutputLineIndex index) override {
-        views_.showResults(outputPath, std::move(index));
-    }
-    bool showsResults() const override { return views_.showsResults(); }
-    void appendOutputFile(const std::string& outputName) override {
-        ++filesDone_;
-        views_.appendOutputFile(outputName);
-    }
-    void setProgress(const std::string& text) override { views_.setProgress(text); }
-    void fileProgress(size_t number, size_t count, uint64_t bytesRead, uint64_t fileSize) override {
-        views_.fileProgress(number, count, bytesRead, fileSize);
-    }
-    bool pause(std::chrono::milliseconds duration) override { return views_.pause(duration); }
-
-private:
-    ConversionViews& views_;
-    size_t filesDone_ = 0;
-    int errorFiles_ = 0;
-};
-
 bool Before(const timespec& a, const timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
@@ -231,34 +192,17 @@ void FolderWatch::appendFilesOf(const std::string& listedName,
     }
 }
 
-// One run over `entries`; after a file's error, a run over the files after
-// it.
+// One run over `entries`, going on past a file's error.
 int FolderWatch::convert(const std::vector<QuoteEntry>& entries) {
-    int errorFiles = 0;
-    for (size_t from = 0; from < entries.size() && !stop_.requested();) {
-        const std::vector<QuoteEntry> rest(entries.begin() + long(from), entries.end());
-        CountingViews counting(views_);
-        views_.startRun(rest);
-        try {
-            RunConversion(folder_, rest, counting, &stop_, outputFolder_);
-            return errorFiles + counting.errorFiles();
-        } catch (...) {
-            IoError error = CurrentExceptionAsIoError();
-            errorFiles += counting.errorFiles() + 1;
-            const size_t failed = counting.filesDone();
-            const bool aboutAFile =
-                failed < rest.size() &&
-                (error.file().empty() || error.file() == rest[failed].listedName);
-            if (!aboutAFile) {
-                // A folder that could not be opened fails the whole run.
-                views_.reportError(error);
-                return errorFiles;
-            }
-            views_.reportError(IoError(error.what(), rest[failed].listedName));
-            from += failed + 1;
-        }
+    views_.startRun(entries);
+    try {
+        return RunConversion(folder_, entries, views_, &stop_, outputFolder_, OnFileError::GoOn);
+    } catch (...) {
+        // What ends a run that goes on past its files: a folder that could
+        // not be opened.
+        views_.reportError(CurrentExceptionAsIoError());
+        return 1;
     }
-    return errorFiles;
 }
 
 }  // namespace zorvane

@@ -27,6 +27,7 @@ public:
     virtual void startRun(const std::vector<QuoteEntry>& entries) = 0;
     // A file that could not be converted, or a run that could not start.
     virtual void reportError(const IoError& error) = 0;
+    void fileFailed(const IoError& error) final { reportError(error); }
     // After a round of runs: what was reported should reach its reader now,
     // not when a buffer fills.
     virtual void flush() = 0;

@@ -24,7 +24,6 @@
 
 namespace {
 
-using zorvane::ErrorLine;
 using zorvane::kProgramName;
 
 enum ExitStatus { kAllConverted = 0, kSomeFaulty = 1, kStopped = 2 };
@@ -56,18 +55,18 @@ void PrintUsageError(const std::string& problem) {
     std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName);
 }
 
-// Prints the error being handled, naming `folder` when the error names
-// nothing.
+// Prints the error being handled; one not of the program's own, naming
+// `folder` when it names nothing.
 void PrintCurrentError(zorvane::PrintingViews& views, const std::string& folder) {
-    views.clearProgress();
     try {
         throw;
     } catch (const zorvane::IoError& error) {
-        zorvane::PrintError(ErrorLine(error.file(), error.what()));
+        views.reportError(error);
     } catch (...) {
         // Whatever else went wrong, in the program's own words, about the folder.
         const zorvane::IoError error = zorvane::CurrentExceptionAsIoError();
-        zorvane::PrintError(ErrorLine(error.file().empty() ? folder : error.file(), error.what()));
+        views.reportError(
+            zorvane::IoError(error.what(), error.file().empty() ? folder : error.file()));
     }
 }
 
@@ -122,7 +121,7 @@ int Watch(const std::string& directoryArgument, const std::optional<std::string>
         const std::vector<zorvane::QuoteEntry> listing = zorvane::ListMatchingFiles(directory);
         if (listing.front().listedName.empty()) {
             // Files may come yet.
-            zorvane::PrintError(ErrorLine({}, zorvane::NoQuoteFilesMessage(directory)));
+            views.reportError(zorvane::IoError(zorvane::NoQuoteFilesMessage(directory)));
         } else {
             views.setFileCount(zorvane::FileCountText(listing.size()));
             if (const std::optional<int> errorFiles = watch.convertListing(listing)) {
@@ -133,8 +132,7 @@ int Watch(const std::string& directoryArgument, const std::optional<std::string>
         }
         views.flush();
         if (const std::optional<zorvane::IoError> gone = watch.watch()) {
-            views.clearProgress();
-            zorvane::PrintError(ErrorLine(gone->file(), gone->what()));
+            views.reportError(*gone);
             return kStopped;
         }
     } catch (...) {

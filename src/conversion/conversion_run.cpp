@@ -92,15 +92,15 @@ std::string ProgressText(size_t number, size_t count, int percent) {
            "%";
 }
 
-void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
-                   ConversionViews& views, const StopFlag* stop,
-                   const std::string& outputDirectory) {
+int RunConversion(const std::string& directoryPath, const std::vector<QuoteEntry>& entries,
+                  ConversionViews& views, const StopFlag* stop, const std::string& outputDirectory,
+                  OnFileError onFileError) {
     // The run keeps its own copy of the list: the views may change theirs
     // while it pauses.
     const std::vector<QuoteEntry> list = entries;
     views.clearForRun();
     if (list.empty()) {
-        return;
+        return 0;
     }
     const Directory directory(directoryPath);
     // Given the quote folder itself, by whatever path, a run is the run
@@ -125,7 +125,7 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
     std::map<std::string, const QuoteEntry*> written;
     for (size_t index = 0; index < list.size(); ++index) {
         if (stop != nullptr && stop->requested()) {
-            return;
+            return faultyFiles;
         }
         const QuoteEntry& entry = list[index];
         const std::string outputName = OutputFileName(entry.listedName);
@@ -134,17 +134,31 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             views.setStatus(ErrorCountText(++faultyFiles));
             continue;
         }
-        FileOutcome outcome;
+        FileOutcome outcome = FileOutcome::Faulty;
+        std::optional<IoError> failed;
         try {
             const bool shown = views.showsResults() && index + 1 == list.size();
             outcome =
                 ConvertQuoteFile(converter, folders, entry, outputName, {index + 1, list.size()},
                                  views, stop, shown ? &lineIndex : nullptr);
         } catch (const IoError& error) {
-            throw IoError(error.what(), entry.listedName);
+            if (onFileError == OnFileError::Stop) {
+                throw IoError(error.what(), entry.listedName);
+            }
+            failed = IoError(error.what(), entry.listedName);
+        } catch (...) {
+            if (onFileError == OnFileError::Stop) {
+                throw;
+            }
+            failed = IoError(CurrentExceptionAsIoError().what(), entry.listedName);
+        }
+        if (failed) {
+            views.fileFailed(*failed);
+            views.setStatus(ErrorCountText(++faultyFiles));
+            continue;
         }
         if (outcome == FileOutcome::Stopped) {
-            return;
+            return faultyFiles;
         }
         if (outcome == FileOutcome::Faulty) {
             views.appendErrorFile(entry.listedName);
@@ -157,13 +171,14 @@ void RunConversion(const std::string& directoryPath, const std::vector<QuoteEntr
             views.appendOutputFile(outputName);
             views.setProgress(ProgressText(index + 1, list.size()));
             if (!views.pause(kPauseAfterEachFile)) {
-                return;
+                return faultyFiles;
             }
         }
         if (faultyFiles == 0) {
             views.setStatus(kNoErrorsText);
         }
     }
+    return faultyFiles;
 }
 
 }  // namespace zorvane

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion_control.h"
+#include "io_error.h"
 #include "quote_entry.h"
 
 namespace zorvane {
@@ -53,7 +54,14 @@ public:
     // The pause after each written file, during which the user may act.
     // Returning false ends the run here, as when the window is closed.
     virtual bool pause(std::chrono::milliseconds duration) = 0;
+    // A file that failed, named after its entry, in a run that goes on past
+    // it (OnFileError::GoOn).
+    virtual void fileFailed(const IoError& error) { (void)error; }
 };
+
+// What a run does when a file fails: stop there, as Convert does, or have
+// the views report it and go on with the next file, as a watch does.
+enum class OnFileError { Stop, GoOn };
 
 std::string ErrorCountText(int faultyFiles);            // "Errors in 2 files"
 std::string ProgressText(size_t number, size_t count);  // "3/10  done"
@@ -68,16 +76,19 @@ inline constexpr std::chrono::milliseconds kQuietProgressStart{500};
 inline constexpr const char* kNoErrorsText = "No errors found";
 
 // Converts the entries of `directory`. Stops at the first I/O error by
-// throwing IoError naming the entry; outputs written before stay.
+// throwing IoError naming the entry, unless told to go on; outputs written
+// before stay. Returns how many files were faulty, had the same output
+// file as another, or failed.
 // When `stop` is requested the run returns without a word: the file being
 // converted keeps its old output and leaves no temporary behind.
 // The outputs, and their temporaries, go into `outputDirectory`, opened
 // once for the run; empty, or the quote folder itself, writes them beside
 // the quotes. An output folder that cannot be opened or written stops the
 // run before its first file with an IoError naming the folder.
-void RunConversion(const std::string& directory, const std::vector<QuoteEntry>& entries,
-                   ConversionViews& views, const StopFlag* stop = nullptr,
-                   const std::string& outputDirectory = {});  // empty: beside the quotes
+int RunConversion(const std::string& directory, const std::vector<QuoteEntry>& entries,
+                  ConversionViews& views, const StopFlag* stop = nullptr,
+                  const std::string& outputDirectory = {},  // empty: beside the quotes
+                  OnFileError onFileError = OnFileError::Stop);
 
 // Throws the IoError RunConversion stops with when `path` cannot be an
 // output folder, so that a front end can refuse it before any work.

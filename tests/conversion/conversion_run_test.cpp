@@ -44,6 +44,9 @@ public:
         calls.push_back("output " + outputName);
     }
     void setProgress(const std::string& text) override { calls.push_back("progress " + text); }
+    void fileFailed(const IoError& error) override {
+        calls.push_back("failed " + error.file() + ": " + error.what());
+    }
     bool pause(std::chrono::milliseconds duration) override {
         calls.push_back("pause " + std::to_string(duration.count()));
         if (pausesBeforeStop == 0) {
@@ -359,6 +362,26 @@ TEST_F(ConversionRun, EntriesThatCannotBeReadStopTheRun) {
         EXPECT_EQ(names(), Sorted({"a.aqh", "b.aqh", "sub.aqh", "A.txt"}));
         EXPECT_EQ(views.of("output"), Strings{"A.txt"});
     }
+}
+
+// A run told to go on, as a watch's is, reports a file that fails and
+// converts the rest; the count it returns holds every file that went wrong.
+TEST_F(ConversionRun, RunThatGoesOnReportsAFileThatFailsAndConvertsTheRest) {
+    writeFile("a.aqh", QuoteFile("15"));
+    makeDirectory("sub.aqh");
+    writeFile("c.aqh", kFaultyFile);
+    writeFile("d.aqh", QuoteFile("16"));
+
+    const int errorFiles =
+        RunConversion(dir(), {Entry("a.aqh"), Entry("sub.aqh"), Entry("c.aqh"), Entry("d.aqh")},
+                      views, nullptr, {}, OnFileError::GoOn);
+
+    EXPECT_EQ(errorFiles, 2);
+    EXPECT_EQ(views.of("failed"), Strings{"SUB.AQH: File access denied"});
+    EXPECT_EQ(views.of("error"), Strings{"C.AQH"});
+    EXPECT_EQ(views.of("output"), (Strings{"A.txt", "D.txt"}));
+    EXPECT_EQ(views.of("status").back(), "Errors in 2 files");
+    EXPECT_EQ(readFile("D.txt"), Converted("D", "16"));
 }
 
 TEST_F(ConversionRun, OutputNameHeldByADirectoryStopsTheRun) {
