@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,15 +25,18 @@ constexpr option kOutputOption = {"output", required_argument, nullptr, kOutput}
 constexpr option kLastFolderOption = {"last-folder", no_argument, nullptr, kLastFolder};
 constexpr option kEndOfOptions = {nullptr, 0, nullptr, 0};
 
-// Why getopt turned down the option it just read, in coreutils' words, the
-// option printable on a terminal whatever bytes it holds.
-std::string Refusal(int found, const char* lastArgument) {
+// Why getopt turned down the option it just read, one of `options`, in
+// coreutils' words, the option printable on a terminal whatever bytes it
+// holds.
+std::string Refusal(int found, const char* lastArgument, const std::vector<option>& options) {
     if (found == ':') {  // an option that takes a value was given none
-        // --output is the one long option that takes a value.
-        return optopt >= kHelp
-                   ? std::string("option '--") + kOutputOption.name + "' requires an argument"
-                   : "option requires an argument -- '" +
-                         TerminalText(std::string(1, char(optopt))) + "'";
+        if (optopt >= kHelp) {
+            const auto given = std::find_if(options.begin(), options.end(),
+                                            [](const option& o) { return o.val == optopt; });
+            return std::string("option '--") + given->name + "' requires an argument";
+        }
+        return "option requires an argument -- '" + TerminalText(std::string(1, char(optopt))) +
+               "'";
     }
     if (optopt == 0) {  // an unknown or ambiguous long option
         return "unrecognized option '" + TerminalText(lastArgument) + "'";
@@ -91,7 +95,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, AcceptedOptions a
         } else if (found == kLastFolder) {
             line.lastFolder = true;
         } else if (error.empty()) {
-            error = Refusal(found, arguments[optind - 1]);
+            error = Refusal(found, arguments[optind - 1], options);
         }
     }
 
