@@ -22,15 +22,6 @@ namespace {
 
 constexpr std::string_view kLocalFileScheme = "file://";
 
-bool IsDirectory(const std::string& path) {
-    const int fd = OpenPath(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 // The path with every link resolved as the system resolves it, so that
 // "link/.." means the folder above the link's target, as it does to every
 // other program. A path that does not resolve is kept to be reported, tidied
@@ -82,12 +73,17 @@ std::string HomeFolder() {
 }
 
 bool FolderExists(const std::string& path) {
-    return IsDirectory(path);
+    const int fd = OpenPath(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 std::string FolderFor(const std::string& path) {
     const std::string absolute = Resolved(path);
-    if (IsQuoteFileName(absolute) && !IsDirectory(absolute)) {
+    if (IsQuoteFileName(absolute) && !FolderExists(absolute)) {
         return ParentOf(absolute);
     }
     return absolute;
@@ -100,7 +96,7 @@ std::optional<std::string> DroppedFolder(const QMimeData& data) {
             continue;
         }
         const std::optional<std::string> path = LocalPathOf(line);
-        if (path && (IsDirectory(*path) || IsQuoteFileName(*path))) {
+        if (path && (FolderExists(*path) || IsQuoteFileName(*path))) {
             return FolderFor(*path);
         }
     }
