@@ -28,8 +28,6 @@ runs=${RUNS:-3}
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zorvane-window-bench.XXXXXX")}
 mkdir -p "$work"
 cd "$work"
-# The window keeps the folders it worked on: here, not in the user's settings.
-export XDG_CONFIG_HOME="$work/config"
 
 # An X server of our own, on a free display, with a window manager on it.
 . "$root/bench/x-desktop.sh"

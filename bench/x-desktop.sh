@@ -2,7 +2,8 @@
 # server with a window manager, as a user has them rather than offscreen.
 # start_desktop SIZE starts Xvfb with a screen of SIZE (1280x1024x24) and
 # openbox in the current folder, where their logs go, exports DISPLAY, and
-# stops both when the script ends.
+# stops both when the script ends. The window keeps its settings (the
+# folders it worked on) in the current folder too, not in the user's.
 
 stop_desktop() {
     if [ -n "${openbox_pid:-}" ]; then kill "$openbox_pid" 2>/dev/null || true; fi
@@ -24,4 +25,6 @@ start_desktop() {
         sleep 0.1
     done
     unset QT_QPA_PLATFORM
+    XDG_CONFIG_HOME=$PWD/config
+    export XDG_CONFIG_HOME
 }
